@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Runs every test on both targets: installs what is missing, builds the native
+# tree and the Windows cross build, starts a local INN news server, runs the
+# whole CTest suite (native tests, end-to-end tests against INN, and the Wine
+# tests of the Windows build), and stops INN again.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+cd "$top"
+
+bash scripts/install-deps.sh
+bash scripts/install-windows-deps.sh
+bash scripts/build-native.sh
+bash scripts/build-windows.sh
+
+export ORVANE_INN_PORT=${ORVANE_INN_PORT:-11119}
+bash scripts/inn/start-inn.sh
+trap 'bash "$top/scripts/inn/stop-inn.sh" || true' EXIT
+
+ctest --test-dir build --output-on-failure -j2 --timeout 600
