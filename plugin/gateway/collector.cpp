@@ -1,0 +1,328 @@
+#include "plugin/gateway/collector.h"
+
+#include <algorithm>
+
+#include "platform/message_box.h"
+#include "plugin/gateway/read_ranges.h"
+#include "plugin/gateway/text_util.h"
+#include "plugin/settings/atomic_file.h"
+#include "plugin/strings/format_msg.h"
+#include "plugin/strings/orvanestrings.h"
+
+namespace orvane::gateway {
+
+namespace {
+
+bool IsRequestKey(const std::string& key) { return !key.empty() && key[0] == '<'; }
+bool IsSettingKey(const std::string& key) { return !key.empty() && key[0] == '/'; }
+
+int CompareNoCase(const std::string& a, const std::string& b) { return Lower(a).compare(Lower(b)); }
+
+std::vector<std::string> Words(std::string_view text) {
+  std::vector<std::string> words;
+  size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && static_cast<unsigned char>(text[i]) <= ' ') ++i;
+    size_t start = i;
+    while (i < text.size() && static_cast<unsigned char>(text[i]) > ' ') ++i;
+    if (i > start) words.emplace_back(text.substr(start, i - start));
+  }
+  return words;
+}
+
+bool IsEndOfBlock(const std::string& line) { return TrimRight(line) == "."; }
+
+}  // namespace
+
+void TArticleCollector::SortKeys(std::vector<std::string>& keys) {
+  std::stable_sort(keys.begin(), keys.end(), [](const std::string& a, const std::string& b) {
+    bool ra = IsRequestKey(a), rb = IsRequestKey(b);
+    if (ra != rb) return ra;
+    return CompareNoCase(a, b) < 0;
+  });
+}
+
+std::int64_t TArticleCollector::EstimatedSize(const TXoverStatus& entry,
+                                              const std::string& server_key) {
+  std::int64_t bytes = std::max<std::int64_t>(entry.bytes, 0);
+  return bytes +
+         static_cast<std::int64_t>(std::string("X-Orvane-Server: ").size() + server_key.size() + 2 +
+                                   std::string("X-Orvane-To: ").size() + entry.group.size() + 2);
+}
+
+bool TArticleCollector::Usable() const {
+  return env_.state != nullptr && env_.state->IsOpen() && env_.nntp->Connected() &&
+         env_.pop_connected();
+}
+
+void TArticleCollector::Log(const std::string& line) const {
+  if (env_.log) env_.log(line);
+}
+
+void TArticleCollector::Progress(const std::string& text) const {
+  if (env_.progress) env_.progress(text);
+}
+
+bool TArticleCollector::AddToIndex(const std::string& entry_line, std::int64_t size) {
+  if (!env_.index->Add(entry_line)) {
+    Log("!!! Cannot write message index - " + env_.index->Path());
+    return false;
+  }
+  env_.send_line(std::to_string(env_.index->Count()) + " " + std::to_string(size));
+  return true;
+}
+
+bool TArticleCollector::Collect() {
+  env_.pump();
+  if (env_.state == nullptr || !env_.state->IsOpen() || !env_.pop_connected()) return false;
+
+  std::vector<std::string> keys = env_.state->KeyNames();
+  SortKeys(keys);
+
+  if (env_.download_group && env_.current_folder) {
+    std::optional<NewsFolder> folder = env_.current_folder();
+    if (folder && folder->server + ":" + folder->port == ServerKeyOf(*env_.nntp) &&
+        std::find(keys.begin(), keys.end(), folder->newsgroup) != keys.end()) {
+      std::erase_if(keys, [&](const std::string& key) {
+        return !IsRequestKey(key) && !IsSettingKey(key) && key != folder->newsgroup;
+      });
+    }
+  }
+
+  for (const std::string& key : keys) {
+    if (IsSettingKey(key)) continue;
+    if (IsRequestKey(key)) {
+      if (!Usable()) continue;
+      std::int64_t stop_after = ToInt(env_.state->ReadString(key, "0"));
+      Progress(key);
+      if (FetchRequest(key) == kCollectStop) return false;
+      if (env_.state->IsOpen()) env_.state->DeleteKey(key);
+      if (stop_after == 1) return true;
+      continue;
+    }
+    if (!Usable()) return false;
+    std::string list = env_.state->ReadString(key, "");
+    Progress(key);
+    if (CollectGroup(key, list) == kCollectStop) return false;
+    if (env_.state->IsOpen()) env_.state->WriteString(key, list);
+  }
+  return true;
+}
+
+int TArticleCollector::CollectGroup(const std::string& group, std::string& list) {
+  NntpLink& nntp = *env_.nntp;
+  if (!nntp.Connected()) return kCollectStop;
+  const std::string stored = list;
+
+  std::string reply;
+  nntp.SendCommand("GROUP " + group, reply);
+  if (reply.empty() || reply[0] != '2') {
+    Log("!!! Cannot set group - " + group);
+    // Only "no such group" means the group is gone; other 4xx replies
+    // (service unavailable, authentication needed) are passing conditions
+    // that must not cost the user the group's read marks.
+    if (!list.empty() && reply.compare(0, 3, "411") == 0) {
+      RemoveGroupFromFile(env_.group_file, group);
+      list.clear();
+    }
+    return kCollectNext;
+  }
+  *env_.current_group = group;
+
+  std::int64_t wanted = -1;
+  if (size_t slash = list.find('/'); slash != std::string::npos) {
+    wanted = ToInt(list.substr(slash + 1), -1);
+    if (wanted < -1) wanted = -1;
+    list = std::string(Trim(list.substr(0, slash)));
+  }
+
+  std::vector<std::string> words = Words(reply);
+  std::int64_t first = words.size() > 2 ? ToInt(words[2]) : 0;
+  std::int64_t last = words.size() > 3 ? ToInt(words[3]) : 0;
+  if (first == 0 && last == 0) return kCollectNext;
+
+  if (size_t close = list.find(']'); close != std::string::npos) list.erase(0, close + 1);
+  const std::string bracket = "[" + std::to_string(first) + "-" + std::to_string(last) + "]";
+
+  const std::int64_t max = env_.expire;
+  std::int64_t start;
+  if (max <= 0 || wanted == 0) {
+    start = first;
+  } else if (wanted == -1) {
+    start = last - max + 1;
+  } else {
+    start = ReadListLowest(list, last - max + 1) - wanted;
+  }
+  if (start < first) start = first;
+
+  ReadRanges read = ReadRanges::Parse(list);
+  const std::int64_t s = read.FirstFree(start);
+  if (s > last) {
+    // Read marks above the group's current end are forgotten.
+    read.RemoveRange(last + 1, s == ReadRanges::kOpenEnd ? ReadRanges::kOpenEnd : s - 1);
+    list = bracket + read.ToString();
+    return kCollectNext;
+  }
+
+  nntp.SendCommand(s == last ? "XOVER " + std::to_string(s)
+                             : "XOVER " + std::to_string(s) + "-" + std::to_string(last),
+                   reply);
+  if (reply.empty()) {
+    Log("!!! Nothing Response XOVER - " + group);
+    nntp.Quit();
+    return kCollectStop;
+  }
+  if (reply[0] != '2') {
+    // No overview follows an error reply: waiting for one would only end in a
+    // time-out. The group keeps its value and is tried again next poll.
+    list = stored;
+    return kCollectNext;
+  }
+
+  const std::string server_key = ServerKeyOf(nntp);
+  std::int64_t expected = s;
+  std::int64_t count = 0;
+  std::string line;
+  for (;;) {
+    bool got = nntp.ReadLine(line);
+    if (got) env_.pump();
+    if (!got || !env_.pop_connected()) {
+      Log("!!! Readln Aborted");
+      nntp.Quit();
+      return kCollectStop;
+    }
+    if (IsEndOfBlock(line)) {
+      list = bracket + read.ToString();
+      return kCollectNext;
+    }
+    ++count;
+    Progress(group + " " + std::to_string(count) + " found");
+    std::string entry_line = EntryLineFromOverview(*env_.current_group, line);
+    TXoverStatus entry = ParseEntryLine(entry_line);
+    if (entry.number > expected) {
+      // Articles missing from the overview count as read.
+      read.AddRange(expected, std::min(entry.number - 1, last));
+    }
+    if (entry.number >= expected) expected = entry.number + 1;
+    if (read.Contains(entry.number)) continue;
+    if (!AddToIndex(entry_line, EstimatedSize(entry, server_key))) {
+      nntp.Quit();
+      return kCollectStop;
+    }
+  }
+}
+
+int TArticleCollector::FetchRequest(const std::string& key) {
+  NntpLink& nntp = *env_.nntp;
+  if (!nntp.Connected()) return kCollectStop;
+
+  std::string reply;
+  std::string group, number;
+  const bool by_number = key.find('/') != std::string::npos;
+  if (by_number) {
+    std::string inner = key.substr(key[0] == '<' ? 1 : 0);
+    inner = inner.substr(0, inner.find('>'));
+    size_t slash = inner.find('/');
+    if (slash != std::string::npos) {
+      group = inner.substr(0, slash);
+      number = inner.substr(slash + 1);
+    }
+    if (!group.empty() && !number.empty()) {
+      std::string group_reply;
+      nntp.SendCommand("GROUP " + group, group_reply);
+      // The session's selected group changed: later ARTICLE commands by
+      // number must select their own group again.
+      *env_.current_group = (!group_reply.empty() && group_reply[0] == '2') ? group : "";
+      nntp.SendCommand("HEAD " + number, reply);
+    }
+  } else {
+    nntp.SendCommand("HEAD " + key, reply);
+  }
+
+  if (reply.empty() || reply[0] != '2') {
+    Log("!!! Cannot find article - " + key);
+    plat::MessageBox(env_.owner, FormatMsg(LoadStr(kMsgArticleNotOnServer), {key, nntp.Host()}),
+                     LoadStr(kCaptionError), plat::kMbOk | plat::kMbIconExclamation);
+    return kCollectNext;
+  }
+
+  TXoverStatus entry;
+  entry.message_id = key;
+  std::string line;
+  for (;;) {
+    bool got = nntp.ReadLine(line);
+    if (got) env_.pump();
+    if (!got || !env_.pop_connected()) {
+      Log("!!! Readln Aborted");
+      nntp.Quit();
+      return kCollectStop;
+    }
+    if (IsEndOfBlock(line)) break;
+    auto value = [&](std::string_view name) { return std::string(Trim(line.substr(name.size()))); };
+    if (StartsWithNoCase(line, "subject:")) {
+      entry.subject = value("subject:");
+    } else if (StartsWithNoCase(line, "from:")) {
+      entry.from = value("from:");
+    } else if (StartsWithNoCase(line, "date:")) {
+      entry.date = value("date:");
+    } else if (StartsWithNoCase(line, "message-id:")) {
+      entry.message_id = value("message-id:");
+    } else if (StartsWithNoCase(line, "references:")) {
+      entry.references = value("references:");
+    } else if (StartsWithNoCase(line, "size:")) {
+      entry.bytes = ToInt(value("size:"));
+    } else if (StartsWithNoCase(line, "lines:")) {
+      entry.lines = ToInt(value("lines:"));
+    } else if (StartsWithNoCase(line, "xref:")) {
+      entry.xref = value("xref:");
+    }
+  }
+  if (by_number && !group.empty() && !number.empty()) {
+    entry.group = group;
+    entry.number = ToInt(number);
+  } else {
+    entry.group = "/";
+    entry.number = 0;
+  }
+  if (!env_.index->Add(FormatEntryLine(entry))) {
+    Log("!!! Cannot write message index - " + env_.index->Path());
+    return kCollectStop;
+  }
+  env_.send_line(std::to_string(env_.index->Count()) + " 0");
+  return kCollectNext;
+}
+
+bool MarkEntryRead(StateSection& state, const TXoverStatus& entry) {
+  if (entry.group == "/" || !state.IsOpen()) return false;
+  // An article fetched by request from a group that is not subscribed has no
+  // key: creating one would subscribe the group behind the user's back.
+  const std::string kMissing = "\x01";
+  std::string value = state.ReadString(entry.group, kMissing);
+  if (value == kMissing) return false;
+  state.WriteString(entry.group, ReadListAdd(value, entry.number));
+  return true;
+}
+
+std::string GroupFilePath(const std::string& plugin_folder, const std::string& host, int port) {
+  return plugin_folder + host + std::to_string(port) + ".group";
+}
+
+bool RemoveGroupFromFile(const std::string& path, const std::string& group) {
+  std::string text;
+  if (path.empty() || !ReadWholeFile(path, text)) return false;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t end = text.find('\n', pos);
+    size_t next = end == std::string::npos ? text.size() : end + 1;
+    std::string_view line(text.data() + pos, (end == std::string::npos ? text.size() : end) - pos);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line == group) {
+      text.erase(pos, next - pos);
+      return WriteWholeFileSafely(path, text).ok;
+    }
+    pos = next;
+  }
+  return false;
+}
+
+}  // namespace orvane::gateway

@@ -1,0 +1,110 @@
+// TArticleCollector: the LIST step of a poll. For every request key and every
+// subscribed newsgroup of the per-server state section it selects the group,
+// asks for the overview of the new article numbers, skips what is read,
+// appends one entry per offered article to the message index and sends its
+// POP3 listing line at once. DELE marks an entry read through the same
+// records.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/types.h"
+#include "plugin/gateway/nntp_link.h"
+#include "plugin/gateway/state_section.h"
+#include "plugin/gateway/string_list_stream.h"
+#include "plugin/gateway/xover_status.h"
+
+namespace orvane::gateway {
+
+// The [General] values of a host folder's "news.ini".
+struct NewsFolder {
+  std::string server;
+  std::string port;
+  std::string newsgroup;
+};
+
+// What the collection works on and reports to; filled by the POP3 connection.
+struct CollectEnv {
+  NntpLink* nntp = nullptr;              // the connection's NNTP session
+  StateSection* state = nullptr;         // the open state section; null when none
+  TStringListStream* index = nullptr;    // the connection's message index
+  std::string* current_group = nullptr;  // the group last selected on the session
+
+  int expire = 100;             // setting "Expire": newest articles offered per group; 0 = all
+  bool download_group = false;  // setting "DownloadGroup"
+  // Reads the news.ini of the host folder current when the connection opened;
+  // nothing when the folder has none (identifier with "!" or "#", no file).
+  // Called only when `download_group` is on.
+  std::function<std::optional<NewsFolder>()> current_folder;
+
+  std::string group_file;        // the server's group-list file (GroupFilePath)
+  plat::WindowHandle owner = 0;  // owner of message boxes: the host's main window
+
+  // Lets the POP3 connection handle its pending socket events.
+  std::function<void()> pump;
+  // True while the POP3 client is still connected.
+  std::function<bool()> pop_connected;
+  // Sends one POP3 listing line "n size"; the line end is the sender's.
+  std::function<void(const std::string&)> send_line;
+  // A progress notice (the caller puts its prefix in front).
+  std::function<void(const std::string&)> progress;
+  // A line for the connection log.
+  std::function<void(const std::string&)> log;
+};
+
+// Result of collecting one key.
+inline constexpr int kCollectStop = -1;
+inline constexpr int kCollectNext = 1;
+
+class TArticleCollector {
+ public:
+  // `env` must outlive the collector; its pointers other than `state` must be set.
+  explicit TArticleCollector(CollectEnv& env) : env_(env) {}
+
+  // Runs the collection over every key of the state section. True when it
+  // completed; entries already listed stay in the index when it fails.
+  bool Collect();
+
+  // Collects one newsgroup; `list` is the group's stored value, updated in
+  // place (the caller writes it back). kCollectStop or kCollectNext.
+  int CollectGroup(const std::string& group, std::string& list);
+
+  // Fetches the header of one requested article: a message-id in angle
+  // brackets, or "<" group "/" number ">". kCollectStop or kCollectNext.
+  int FetchRequest(const std::string& key);
+
+  // The key order of a collection: requests ("<" keys) first, then the rest
+  // compared without case.
+  static void SortKeys(std::vector<std::string>& keys);
+
+  // Estimated mail size of an entry: its bytes plus the routing headers.
+  static std::int64_t EstimatedSize(const TXoverStatus& entry, const std::string& server_key);
+
+ private:
+  bool Usable() const;
+  void Log(const std::string& line) const;
+  void Progress(const std::string& text) const;
+  bool AddToIndex(const std::string& entry_line, std::int64_t size);
+
+  CollectEnv& env_;
+};
+
+// Marks entry `entry` read in the state section (DELE): the group's value
+// becomes its bracket part followed by the read items with the number added.
+// Returns false for an article fetched by message-id (group "/"), which has
+// no read marks.
+bool MarkEntryRead(StateSection& state, const TXoverStatus& entry);
+
+// The group-list file of a server: plug-in folder + host + port + ".group".
+std::string GroupFilePath(const std::string& plugin_folder, const std::string& host, int port);
+
+// Deletes the first line equal to `group` from a group-list file and saves it
+// safely. False when the file is missing, unreadable, lacks the group or
+// could not be saved (it is then unchanged).
+bool RemoveGroupFromFile(const std::string& path, const std::string& group);
+
+}  // namespace orvane::gateway

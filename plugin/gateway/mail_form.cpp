@@ -1,0 +1,285 @@
+#include "plugin/gateway/mail_form.h"
+
+#include "plugin/gateway/collector.h"
+#include "plugin/gateway/text_util.h"
+#include "plugin/strings/orvanestrings.h"
+
+namespace orvane::gateway {
+
+namespace {
+
+constexpr std::string_view kCrLf = "\r\n";
+
+std::string JoinLines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) {
+    text += line;
+    text += kCrLf;
+  }
+  return text;
+}
+
+bool SendOctets(MailFormEnv& env, const std::string& text) {
+  return env.send("+OK " + std::to_string(text.size()) + " octets\r\n") && env.send(text);
+}
+
+bool SendLine(MailFormEnv& env, const std::string& line) {
+  return env.send(line + std::string(kCrLf));
+}
+
+// Position just after the header's end in `text` (CR LF CR LF, else LF LF);
+// npos when the header has not ended.
+size_t HeaderEnd(std::string_view text) {
+  size_t at = text.find("\r\n\r\n");
+  if (at != std::string_view::npos) return at + 4;
+  at = text.find("\n\n");
+  if (at != std::string_view::npos) return at + 2;
+  return std::string_view::npos;
+}
+
+bool HasTerminator(std::string_view text) {
+  return text.find("\r\n.\r\n") != std::string_view::npos ||
+         text.find("\n.\n") != std::string_view::npos;
+}
+
+// The last characters of everything seen so far, enough to find a
+// terminator that a chunk boundary splits.
+void KeepTail(std::string& tail) {
+  if (tail.size() > 10) tail.erase(0, tail.size() - 8);
+}
+
+// The lines of `buffer` before its first empty line; lines end at CR LF, CR
+// or LF.
+std::vector<std::string> HeaderLines(std::string_view buffer) {
+  std::vector<std::string> lines;
+  size_t pos = 0;
+  while (pos < buffer.size()) {
+    size_t end = buffer.find_first_of("\r\n", pos);
+    if (end == std::string_view::npos) end = buffer.size();
+    std::string_view line = buffer.substr(pos, end - pos);
+    if (line.empty()) break;
+    lines.emplace_back(line);
+    pos = end;
+    if (pos < buffer.size() && buffer[pos] == '\r') ++pos;
+    if (pos < buffer.size() && buffer[pos] == '\n') ++pos;
+  }
+  return lines;
+}
+
+// Writes body bytes with every line ended by CR LF, as POP3 requires: a
+// server that ends lines with LF alone would otherwise leave the host
+// waiting for a terminator it never sees. CR LF input passes unchanged.
+class LineEndFixer {
+ public:
+  std::string Convert(std::string_view in) {
+    std::string out;
+    out.reserve(in.size() + in.size() / 32);
+    for (char c : in) {
+      if (c == '\n' && !after_cr_) out += '\r';
+      out += c;
+      after_cr_ = (c == '\r');
+    }
+    return out;
+  }
+
+ private:
+  bool after_cr_ = false;
+};
+
+}  // namespace
+
+void BuildOverviewHeaders(const TXoverStatus& e, std::vector<std::string>& lines,
+                          const std::string& server_key) {
+  auto add_if = [&](const char* name, const std::string& value) {
+    if (!value.empty()) lines.push_back(name + value);
+  };
+  add_if("From: ", e.from);
+  add_if("Date: ", e.date);
+  add_if("Newsgroups: ", e.group);
+  add_if("Subject: ", e.subject);
+  add_if("Message-Id: ", e.message_id);
+  add_if("References: ", e.references);
+  lines.push_back("Lines: " + std::to_string(e.lines));
+  lines.push_back("Bytes: " + std::to_string(e.bytes));
+  if (!e.xref.empty()) {
+    // Overview data usually carries the whole header line; a bare value
+    // (with or without ":") gets the field name so that it stays a header.
+    bool whole_line = StartsWithNoCase(e.xref, "xref:");
+    lines.push_back(whole_line ? e.xref : "Xref: " + e.xref);
+    if (whole_line) {
+      std::string_view rest = Trim(std::string_view(e.xref).substr(5));
+      size_t blank = rest.find_first_of(" \t");
+      rest = blank == std::string_view::npos ? std::string_view() : Trim(rest.substr(blank));
+      std::string groups;
+      while (!rest.empty()) {
+        size_t end = rest.find_first_of(" \t");
+        std::string_view word = rest.substr(0, end);
+        rest = end == std::string_view::npos ? std::string_view() : Trim(rest.substr(end));
+        if (!groups.empty()) groups += ',';
+        groups += word.substr(0, word.find(':'));
+      }
+      lines.push_back("To: " + groups);
+    }
+  }
+  lines.push_back("X-Orvane-Server: " + server_key);
+  lines.push_back("X-Orvane-To: " + e.group);
+}
+
+std::string TopMessageText(const TXoverStatus& entry, const std::string& server_key) {
+  std::vector<std::string> lines;
+  BuildOverviewHeaders(entry, lines, server_key);
+  lines.emplace_back();
+  lines.emplace_back(".");
+  return JoinLines(lines);
+}
+
+std::vector<std::string> FoldNewsgroups(std::string_view newsgroups) {
+  std::string_view v = Trim(newsgroups);
+  size_t comma = v.find(',');
+  if (comma == std::string_view::npos) return {"To: " + std::string(v)};
+  std::vector<std::string> lines{"To: " + std::string(v.substr(0, comma + 1))};
+  std::string_view rest = v.substr(comma + 1);
+  while ((comma = rest.find(',')) != std::string_view::npos) {
+    lines.push_back(" " + std::string(rest.substr(0, comma + 1)));
+    rest = rest.substr(comma + 1);
+  }
+  // A trailing "," leaves nothing: a line of blanks alone could end the
+  // header for some readers, so none is written.
+  if (!Trim(rest).empty()) lines.push_back(" " + std::string(rest));
+  return lines;
+}
+
+SendResult SendMessage(MailFormEnv& env, const TXoverStatus& entry) {
+  NntpLink& nntp = *env.nntp;
+  if (!nntp.Connected()) return SendResult::kNotConnected;
+  const std::string server_key = ServerKeyOf(nntp);
+  auto log = [&](const std::string& line) {
+    if (env.log) env.log(line);
+  };
+
+  if (env.online) {
+    env.pump();
+    std::vector<std::string> lines;
+    BuildOverviewHeaders(entry, lines, server_key);
+    lines.emplace_back("X-Orvane-Status: 0");
+    lines.emplace_back();
+    lines.push_back(LoadStr(kMsgArticleNotFetched));
+    lines.push_back(LoadStr(kMsgPleaseGoOnline));
+    lines.push_back("news:///" + LoadStr(kStrSwitchToOnline));
+    lines.emplace_back(".");
+    return SendOctets(env, JoinLines(lines)) ? SendResult::kComplete : SendResult::kBroken;
+  }
+
+  // Article selection.
+  std::string command;
+  if (entry.group == "/") {
+    command = "ARTICLE " + entry.message_id;
+  } else {
+    if (!EqualsNoCase(entry.group, *env.current_group)) {
+      std::string reply;
+      nntp.SendCommand("GROUP " + entry.group, reply);
+      if (reply.empty() || reply[0] != '2') {
+        log("!!! Cannot set group - " + entry.group);
+        return SendLine(env, "-ERR Cannot set group - " + entry.group) ? SendResult::kError
+                                                                       : SendResult::kBroken;
+      }
+      *env.current_group = entry.group;
+    }
+    command = "ARTICLE " + std::to_string(entry.number);
+  }
+
+  std::string reply;
+  nntp.SendCommand(command, reply);
+  if (reply.empty()) {
+    log("!!! Nothing Response ARTICLE");
+    return SendLine(env, "-ERR Nothing Response ARTICLE") ? SendResult::kError
+                                                          : SendResult::kBroken;
+  }
+  if (reply[0] != '2') {
+    // The article is gone (cancelled or expired): the host still gets its
+    // overview headers, with a body that says so.
+    std::vector<std::string> lines;
+    BuildOverviewHeaders(entry, lines, server_key);
+    lines.emplace_back();
+    lines.push_back(LoadStr(kMsgArticleCancelled));
+    lines.push_back("NNTP Result: " + std::string(Trim(reply)));
+    lines.emplace_back(".");
+    return SendOctets(env, JoinLines(lines)) ? SendResult::kComplete : SendResult::kBroken;
+  }
+
+  // Reading the header: buffer chunks until the empty line.
+  std::string tail(kCrLf);
+  std::string header;
+  std::string body;  // the first body bytes, from the chunk that ended the header
+  for (;;) {
+    std::string chunk;
+    bool got = nntp.ReadData(chunk);
+    env.pump();
+    if (!got || !env.pop_connected() || header.size() + chunk.size() > kMaxHeaderBytes) {
+      log("!!! Readln Aborted");
+      nntp.Quit();  // the rest of the article would be read as later replies
+      return SendLine(env, "-ERR Readln Aborted") ? SendResult::kError : SendResult::kBroken;
+    }
+    header += chunk;
+    std::string seen = tail + chunk;
+    size_t end = HeaderEnd(seen);
+    if (end != std::string::npos) {
+      body = seen.substr(end);
+      break;
+    }
+    tail = std::move(seen);
+    KeepTail(tail);
+  }
+
+  // Header rewriting.
+  std::vector<std::string> lines = HeaderLines(header);
+  std::int64_t size = TArticleCollector::EstimatedSize(entry, server_key);
+  const size_t read_count = lines.size();
+  for (size_t i = 0; i < read_count; ++i) {
+    const std::string line = lines[i];
+    auto value = [&] {
+      return std::string(Trim(std::string_view(line).substr(line.find(':') + 1)));
+    };
+    if (StartsWithNoCase(line, "nntp-posting-date:")) {
+      lines.push_back("Received: ;" + value());
+      size += static_cast<std::int64_t>(lines.back().size()) + 2;
+    } else if (StartsWithNoCase(line, "in-reply-to:") && env.ignore_in_reply_to) {
+      lines[i] = "X-" + line;
+      size += 2;
+    } else if (StartsWithNoCase(line, "newsgroups:")) {
+      for (std::string& to : FoldNewsgroups(value())) {
+        size += static_cast<std::int64_t>(to.size()) + 2;
+        lines.push_back(std::move(to));
+      }
+    }
+  }
+  if (!SendLine(env, "+OK " + std::to_string(size) + " octets")) return SendResult::kBroken;
+  lines.push_back("X-Orvane-Server: " + server_key);
+  lines.push_back("X-Orvane-To: " + entry.group);
+  lines.emplace_back();
+
+  LineEndFixer fixer;
+  if (!env.send(JoinLines(lines) + fixer.Convert(body))) return SendResult::kBroken;
+
+  // Streaming the body, chunk by chunk, until the terminator has passed.
+  tail = std::string(kCrLf) + body;
+  std::string chunk;
+  while (!HasTerminator(tail + chunk)) {
+    tail += chunk;
+    KeepTail(tail);
+    bool got = nntp.ReadData(chunk);
+    env.pump();
+    if (!got || !env.pop_connected()) {
+      log("!!! Read Aborted");
+      nntp.Quit();
+      return SendResult::kBroken;
+    }
+    if (!env.send(fixer.Convert(chunk))) {
+      nntp.Quit();
+      return SendResult::kBroken;
+    }
+  }
+  return SendResult::kComplete;
+}
+
+}  // namespace orvane::gateway
