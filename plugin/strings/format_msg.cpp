@@ -16,7 +16,7 @@ std::string WithMinDigits(std::string digits, int precision) {
 }
 
 // Parses one specifier starting after "%". Returns false when it is not a valid one.
-struct Spec {
+struct Conversion {
   bool left = false;
   int width = -1;
   int precision = -1;
@@ -24,10 +24,10 @@ struct Spec {
   size_t end = 0;  // index just past the type letter
 };
 
-bool ParseSpec(std::string_view fmt, size_t pos, Spec& spec) {
+bool ParseConversion(std::string_view fmt, size_t pos, Conversion& conversion) {
   size_t i = pos;
   if (i < fmt.size() && fmt[i] == '-') {
-    spec.left = true;
+    conversion.left = true;
     ++i;
   }
   auto readNumber = [&](int& out) {
@@ -37,17 +37,17 @@ bool ParseSpec(std::string_view fmt, size_t pos, Spec& spec) {
       v = v * 10 + (fmt[i++] - '0');
     if (i > start) out = v;
   };
-  readNumber(spec.width);
+  readNumber(conversion.width);
   if (i < fmt.size() && fmt[i] == '.') {
     ++i;
-    spec.precision = 0;
-    readNumber(spec.precision);
+    conversion.precision = 0;
+    readNumber(conversion.precision);
   }
   if (i >= fmt.size()) return false;
   char t = static_cast<char>(std::tolower(static_cast<unsigned char>(fmt[i])));
   if (t != 's' && t != 'd' && t != 'u' && t != 'x') return false;
-  spec.type = t;
-  spec.end = i + 1;
+  conversion.type = t;
+  conversion.end = i + 1;
   return true;
 }
 
@@ -70,31 +70,31 @@ std::string FormatMsg(std::string_view fmt, std::initializer_list<FormatArg> arg
       i += 2;
       continue;
     }
-    Spec spec;
-    if (!ParseSpec(fmt, i + 1, spec)) {
+    Conversion conversion;
+    if (!ParseConversion(fmt, i + 1, conversion)) {
       out.push_back('%');  // not a specifier: copy as written
       ++i;
       continue;
     }
-    i = spec.end;
+    i = conversion.end;
     if (next == args.end()) continue;  // no argument left: nothing
     const FormatArg& arg = *next++;
     std::string piece;
-    switch (spec.type) {
+    switch (conversion.type) {
       case 's':
         piece = arg.is_int() ? Decimal(arg.int_value()) : std::string(arg.text());
-        if (spec.precision >= 0 && piece.size() > static_cast<size_t>(spec.precision))
-          piece.resize(static_cast<size_t>(spec.precision));
+        if (conversion.precision >= 0 && piece.size() > static_cast<size_t>(conversion.precision))
+          piece.resize(static_cast<size_t>(conversion.precision));
         break;
       case 'd':
-        piece = arg.is_int() ? WithMinDigits(Decimal(arg.int_value()), spec.precision)
+        piece = arg.is_int() ? WithMinDigits(Decimal(arg.int_value()), conversion.precision)
                              : std::string(arg.text());
         break;
       case 'u':
         if (arg.is_int()) {
           int64_t v = arg.int_value();
           if (v < 0 && v >= INT32_MIN) v = static_cast<int64_t>(static_cast<uint32_t>(v));
-          piece = WithMinDigits(Decimal(v), spec.precision);
+          piece = WithMinDigits(Decimal(v), conversion.precision);
         } else {
           piece = std::string(arg.text());
         }
@@ -106,15 +106,15 @@ std::string FormatMsg(std::string_view fmt, std::initializer_list<FormatArg> arg
               (v < 0 && v >= INT32_MIN) ? static_cast<uint32_t>(v) : static_cast<uint64_t>(v);
           char buf[32];
           std::snprintf(buf, sizeof buf, "%llX", static_cast<unsigned long long>(u));
-          piece = WithMinDigits(buf, spec.precision);
+          piece = WithMinDigits(buf, conversion.precision);
         } else {
           piece = std::string(arg.text());
         }
         break;
     }
-    if (spec.width > 0 && piece.size() < static_cast<size_t>(spec.width)) {
-      size_t pad = static_cast<size_t>(spec.width) - piece.size();
-      if (spec.left)
+    if (conversion.width > 0 && piece.size() < static_cast<size_t>(conversion.width)) {
+      size_t pad = static_cast<size_t>(conversion.width) - piece.size();
+      if (conversion.left)
         piece.append(pad, ' ');
       else
         piece.insert(0, pad, ' ');
@@ -136,10 +136,10 @@ int CountFormatSpecs(std::string_view fmt) {
       i += 2;
       continue;
     }
-    Spec spec;
-    if (ParseSpec(fmt, i + 1, spec)) {
+    Conversion conversion;
+    if (ParseConversion(fmt, i + 1, conversion)) {
       ++count;
-      i = spec.end;
+      i = conversion.end;
     } else {
       ++i;
     }
