@@ -76,7 +76,7 @@ TEST(OrvaneStrings, TableCoversTheDesignIds) {
   EXPECT_EQ(ids.size(), 9u + 65u + 5u);
 }
 
-// Every %s / %d that the Parts format each message with.
+// Every %s / %d that the callers format each message with.
 TEST(OrvaneStrings, FormatSpecifiersMatchTheParts) {
   // id -> specifiers in order ("" = the text is used as it is).
   const std::map<int, std::string> expected = {
@@ -99,7 +99,7 @@ TEST(OrvaneStrings, FormatSpecifiersMatchTheParts) {
   }
 }
 
-TEST(OrvaneStrings, FormattedMessagesAsThePartsUseThem) {
+TEST(OrvaneStrings, FormattedMessagesAsCallersUseThem) {
   const std::string listen = FormatMsg(LoadStr(65284), {8110});
   EXPECT_NE(listen.find("le port num\xE9ro 8110.\n"), std::string::npos) << listen;
   EXPECT_EQ(listen.find('%'), std::string::npos);
