@@ -1,0 +1,120 @@
+// Native backend: Poller on poll().
+#include <errno.h>
+#include <poll.h>
+
+#include <vector>
+
+#include "platform/native/net_internal.h"
+#include "platform/poller.h"
+#include "platform/tcp_listener.h"
+#include "platform/tcp_socket.h"
+#include "platform/wake_signal.h"
+
+namespace plat::net {
+
+namespace {
+enum class Kind { kSocket, kListener, kSignal };
+}  // namespace
+
+struct Poller::Impl {
+  struct Entry {
+    Kind kind;
+    const void* object;
+    unsigned interest;
+    unsigned events;
+  };
+  std::vector<Entry> entries;
+};
+
+Poller::Poller() : impl_(std::make_unique<Impl>()) {}
+Poller::~Poller() = default;
+
+std::size_t Poller::Add(const TcpSocket& socket, unsigned interest) {
+  impl_->entries.push_back({Kind::kSocket, &socket, interest & (kReadable | kWritable), 0});
+  return impl_->entries.size() - 1;
+}
+
+std::size_t Poller::Add(const TcpListener& listener) {
+  impl_->entries.push_back({Kind::kListener, &listener, kReadable, 0});
+  return impl_->entries.size() - 1;
+}
+
+std::size_t Poller::Add(const WakeSignal& signal) {
+  impl_->entries.push_back({Kind::kSignal, &signal, kReadable, 0});
+  return impl_->entries.size() - 1;
+}
+
+void Poller::Clear() { impl_->entries.clear(); }
+
+std::size_t Poller::size() const { return impl_->entries.size(); }
+
+unsigned Poller::Events(std::size_t index) const {
+  return index < impl_->entries.size() ? impl_->entries[index].events : 0;
+}
+
+WaitResult Poller::Wait(int timeout_ms) {
+  auto& entries = impl_->entries;
+  std::vector<pollfd> fds(entries.size());
+  bool closed_entry = false;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    auto& e = entries[i];
+    e.events = 0;
+    int fd = -1;
+    switch (e.kind) {
+      case Kind::kSocket: {
+        auto* impl = static_cast<const TcpSocket*>(e.object)->impl();
+        fd = impl ? impl->fd : -1;
+        break;
+      }
+      case Kind::kListener: {
+        auto* impl = static_cast<const TcpListener*>(e.object)->impl();
+        fd = impl ? impl->fd : -1;
+        break;
+      }
+      case Kind::kSignal:
+        fd = static_cast<const WakeSignal*>(e.object)->impl().read_fd;
+        break;
+    }
+    short want = 0;
+    if (e.interest & kReadable) want |= POLLIN;
+    if (e.interest & kWritable) want |= POLLOUT;
+    fds[i] = {fd, want, 0};  // a negative fd is ignored by poll
+    if (fd < 0) {
+      e.events = kFailed;
+      closed_entry = true;
+    }
+  }
+  if (closed_entry) return WaitResult::kReady;
+
+  native::Deadline deadline(timeout_ms);
+  for (;;) {
+    int rc = ::poll(fds.data(), fds.size(), deadline.RemainingMs());
+    if (rc < 0) {
+      if (errno == EINTR) continue;
+      return WaitResult::kError;
+    }
+    if (rc == 0) {
+      if (deadline.Expired() || timeout_ms == 0) return WaitResult::kTimedOut;
+      continue;
+    }
+    break;
+  }
+  bool any = false;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    short r = fds[i].revents;
+    if (r == 0) continue;
+    unsigned ev = 0;
+    if (r & POLLIN) ev |= kReadable;
+    if (r & POLLOUT) ev |= kWritable;
+    if (r & POLLHUP) {
+      ev |= kHangUp;
+      if (entries[i].interest & kReadable) ev |= kReadable;  // reading tells the end
+    }
+    if (r & (POLLERR | POLLNVAL)) ev |= kFailed;
+    entries[i].events = ev;
+    any = any || ev != 0;
+  }
+  return any ? WaitResult::kReady : WaitResult::kTimedOut;
+}
+
+}  // namespace plat::net

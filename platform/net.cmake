@@ -1,0 +1,38 @@
+# Socket layer of the platform: target orvane_platform_net (plat::net).
+# Included by platform/CMakeLists.txt; other folders may include it as well
+# (guarded), so it defines the target only once.
+if(TARGET orvane_platform_net)
+  return()
+endif()
+
+set(_orvane_net_dir ${CMAKE_CURRENT_LIST_DIR})
+
+add_library(orvane_platform_net STATIC
+  ${_orvane_net_dir}/net.h
+  ${_orvane_net_dir}/wake_signal.h
+  ${_orvane_net_dir}/tcp_socket.h
+  ${_orvane_net_dir}/tcp_listener.h
+  ${_orvane_net_dir}/poller.h
+  ${_orvane_net_dir}/net_errors.cpp)
+
+if(ORVANE_WIN32)
+  # Winsock backend: platform/win32/net_*.cpp.
+  file(GLOB _orvane_net_win32 ${_orvane_net_dir}/win32/net_*.cpp)
+  target_sources(orvane_platform_net PRIVATE ${_orvane_net_win32})
+  target_link_libraries(orvane_platform_net PUBLIC ws2_32)
+else()
+  target_sources(orvane_platform_net PRIVATE
+    ${_orvane_net_dir}/native/net_internal.h
+    ${_orvane_net_dir}/native/net_resolve.h
+    ${_orvane_net_dir}/native/net_common.cpp
+    ${_orvane_net_dir}/native/net_wake_signal.cpp
+    ${_orvane_net_dir}/native/net_resolve.cpp
+    ${_orvane_net_dir}/native/net_tcp_socket.cpp
+    ${_orvane_net_dir}/native/net_tcp_listener.cpp
+    ${_orvane_net_dir}/native/net_poller.cpp)
+  find_package(Threads REQUIRED)
+  target_link_libraries(orvane_platform_net PUBLIC Threads::Threads)
+endif()
+
+cmake_path(GET _orvane_net_dir PARENT_PATH _orvane_net_root)
+target_include_directories(orvane_platform_net PUBLIC ${_orvane_net_root})

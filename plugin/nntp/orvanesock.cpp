@@ -1,0 +1,292 @@
+// TOrvaneSock: one NNTP conversation over TCP.
+#include "plugin/nntp/orvanesock.h"
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+
+#include "platform/net.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Trims characters up to and including the blank at both ends (Delphi Trim).
+std::string Trim(const std::string& s) {
+  std::size_t b = 0, e = s.size();
+  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
+  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
+  return s.substr(b, e - b);
+}
+
+std::string WithoutLineEnd(const std::string& s) {
+  std::size_t e = s.size();
+  while (e > 0 && (s[e - 1] == '\n' || s[e - 1] == '\r')) --e;
+  return s.substr(0, e);
+}
+
+// Milliseconds left until end (at least 1 while time remains); 0 when past;
+// -1 for "no limit".
+int RemainingMs(bool unlimited, Clock::time_point end) {
+  if (unlimited) return -1;
+  auto left = end - Clock::now();
+  if (left <= Clock::duration::zero()) return 0;
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(left).count();
+  return static_cast<int>(std::min<long long>(std::max<long long>(ms, 1), 1 << 30));
+}
+
+}  // namespace
+
+TOrvaneSock::TOrvaneSock() = default;
+
+TOrvaneSock::~TOrvaneSock() { socket_.Close(); }
+
+void TOrvaneSock::Log(const std::string& text) {
+  if (OnLogOutput) OnLogOutput(text);
+}
+
+void TOrvaneSock::LogSocketError(int code) {
+  last_error_ = code;
+  if (!plat::net::IsSocketError(code)) return;
+  Log("!!! " + plat::net::ErrorMessage(code) + " (errno=" + std::to_string(code) + ")");
+}
+
+void TOrvaneSock::CloseAndReport() {
+  if (!socket_.IsOpen()) return;
+  socket_.Close();
+  Log("--- Disconnect to " + Host + ":" + std::to_string(Port));
+  if (OnDisconnected) OnDisconnected();
+}
+
+void TOrvaneSock::Disconnect() { CloseAndReport(); }
+
+void TOrvaneSock::Cancel() { abort_.Set(); }
+
+bool TOrvaneSock::Connect() {
+  abort_.Reset();
+  timed_out_ = false;
+  last_error_ = 0;
+  failure_.clear();
+  if (Connected()) {
+    failure_ = "Already connected";
+    return false;
+  }
+  ReceiveBuffer.clear();
+  int err = socket_.Connect(Host, Port, TimeOut, &abort_);
+  if (err == 0) {
+    Log("--- Connect to " + Host + ":" + std::to_string(Port));
+    return true;
+  }
+  last_error_ = err;
+  switch (err) {
+    case plat::net::kErrInterrupted:
+      failure_ = "Connection Canceled";
+      break;
+    case plat::net::kErrTimedOut:
+      timed_out_ = true;
+      failure_ = "Connection Timed out";
+      LogSocketError(err);
+      break;
+    case plat::net::kErrHostNotFound:
+    case plat::net::kErrTryAgain:
+    case plat::net::kErrNoRecovery:
+    case plat::net::kErrNoData:
+      failure_ = "Host Lookup Failed";
+      LogSocketError(err);
+      break;
+    default:
+      failure_ = "Connection Failed";
+      LogSocketError(err);
+      break;
+  }
+  return false;
+}
+
+TOrvaneSock::ReadResult TOrvaneSock::ReadAvailable(std::string& into) {
+  int err = 0;
+  switch (socket_.Receive(into, kMaxReadSize, &err)) {
+    case plat::net::TcpSocket::RecvStatus::kData:
+      return ReadResult::kData;
+    case plat::net::TcpSocket::RecvStatus::kWouldBlock:
+      return ReadResult::kNothing;
+    case plat::net::TcpSocket::RecvStatus::kClosed:
+      failure_ = "Connection closed";
+      CloseAndReport();
+      return ReadResult::kFailed;
+    case plat::net::TcpSocket::RecvStatus::kError:
+    default:
+      failure_ = "Connection closed";
+      LogSocketError(err);
+      CloseAndReport();
+      return ReadResult::kFailed;
+  }
+}
+
+bool TOrvaneSock::ReadLine(std::string& line) {
+  line.clear();
+  if (!Connected()) {
+    failure_ = "Not connected";
+    return false;
+  }
+  const bool unlimited = TimeOut < 0;
+  const Clock::time_point end = Clock::now() + std::chrono::milliseconds(unlimited ? 0 : TimeOut);
+  for (;;) {
+    std::size_t lf = ReceiveBuffer.find('\n');
+    if (lf != std::string::npos) {
+      line.assign(ReceiveBuffer, 0, lf + 1);
+      ReceiveBuffer.erase(0, lf + 1);
+      return true;
+    }
+    if (Aborted()) {
+      failure_ = "Socket readln aborted";
+      return false;
+    }
+    std::size_t scanned = ReceiveBuffer.size();
+    ReadResult r = ReadAvailable(ReceiveBuffer);
+    if (r == ReadResult::kFailed) return false;
+    if (r == ReadResult::kData && ReceiveBuffer.find('\n', scanned) != std::string::npos) continue;
+    if (ReceiveBuffer.size() > kMaxLineLength) {  // still no line end
+      failure_ = "Line too long";
+      return false;
+    }
+    int left = RemainingMs(unlimited, end);
+    if (left == 0) {
+      failure_ = "Read Timed out";
+      return false;
+    }
+    if (r == ReadResult::kData) continue;  // read on before waiting
+    switch (socket_.WaitReadable(left, &abort_)) {
+      case plat::net::WaitResult::kReady:
+      case plat::net::WaitResult::kTimedOut:  // the next pass decides
+        break;
+      case plat::net::WaitResult::kWoken:
+        failure_ = "Socket readln aborted";
+        return false;
+      case plat::net::WaitResult::kError:
+        failure_ = "Not connected";
+        return false;
+    }
+  }
+}
+
+bool TOrvaneSock::ReadData(std::string& data) {
+  data.clear();
+  if (!Connected()) {
+    failure_ = "Not connected";
+    return false;
+  }
+  if (!ReceiveBuffer.empty()) {
+    data.swap(ReceiveBuffer);
+    ReceiveBuffer.clear();
+    return true;
+  }
+  const bool unlimited = TimeOut < 0;
+  const Clock::time_point end = Clock::now() + std::chrono::milliseconds(unlimited ? 0 : TimeOut);
+  for (;;) {
+    if (Aborted()) {
+      failure_ = "Socket send aborted";  // the base's word for an aborted plain read
+      return false;
+    }
+    ReadResult r = ReadAvailable(data);
+    if (r == ReadResult::kData) return true;
+    if (r == ReadResult::kFailed) {
+      data.clear();
+      return false;
+    }
+    int left = RemainingMs(unlimited, end);
+    if (left == 0) {
+      failure_ = "Read Timed out";
+      return false;
+    }
+    switch (socket_.WaitReadable(left, &abort_)) {
+      case plat::net::WaitResult::kReady:
+      case plat::net::WaitResult::kTimedOut:
+        break;
+      case plat::net::WaitResult::kWoken:
+        failure_ = "Socket send aborted";
+        return false;
+      case plat::net::WaitResult::kError:
+        failure_ = "Not connected";
+        return false;
+    }
+  }
+}
+
+void TOrvaneSock::SendCommand(const std::string& command, std::string& reply) {
+  reply.clear();
+  if (!Connected()) {
+    failure_ = "Not connected";
+    return;
+  }
+  // The server may have closed (or reset) the connection since the last
+  // exchange: the connected flag follows the socket, so nothing is sent then.
+  // Bytes that are waiting go to ReceiveBuffer, where the next read finds them.
+  if (socket_.WaitReadable(0) == plat::net::WaitResult::kReady &&
+      ReadAvailable(ReceiveBuffer) == ReadResult::kFailed) {
+    return;
+  }
+  if (command.find("AUTHINFO PASS") != std::string::npos) {
+    Log("AUTHINFO PASS ********");
+  } else {
+    Log(command);
+  }
+  // One write through the data buffer: the line with CR LF must fit it.
+  std::string out = command.substr(0, std::min(command.size(), kDataBufferSize - 3));
+  out += "\r\n";
+  if (Aborted()) {
+    failure_ = "Socket send aborted";
+    return;
+  }
+  int err = socket_.SendAll(out, TimeOut < 0 ? -1 : TimeOut, &abort_);
+  if (err == plat::net::kErrInterrupted) {
+    failure_ = "Socket send aborted";
+    return;
+  }
+  if (err == plat::net::kErrTimedOut) {
+    failure_ = "Socket send timed out";
+    return;
+  }
+  if (err != 0) {
+    failure_ = "Connection closed";
+    LogSocketError(err);
+    CloseAndReport();
+    return;
+  }
+  if (ReadLine(reply)) Log(Trim(reply));
+}
+
+std::string TOrvaneSock::SendCommand(const std::string& command) {
+  std::string reply;
+  SendCommand(command, reply);
+  return reply;
+}
+
+bool TOrvaneSock::Login() {
+  if (!Connect()) return false;
+  auto fail = [this] {
+    CloseAndReport();
+    return false;
+  };
+  std::string reply;
+  while (reply.empty() || reply[0] != '2') {
+    if (!ReadLine(reply)) return fail();
+    Log(WithoutLineEnd(reply));
+    if (reply[0] == '5') return fail();
+  }
+  SendCommand("MODE READER", reply);
+  if (!UserName.empty()) {
+    SendCommand("AUTHINFO USER " + UserName, reply);
+    if (reply.empty() || reply[0] != '3') return fail();
+    SendCommand("AUTHINFO PASS " + Password, reply);
+    if (reply.empty() || reply[0] != '2') return fail();
+  }
+  return Connected();
+}
+
+void TOrvaneSock::Quit() {
+  if (!Connected()) return;
+  std::string reply;
+  SendCommand("QUIT", reply);
+  if (Connected()) Disconnect();
+  if (Connected()) Cancel();
+}
