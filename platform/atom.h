@@ -21,7 +21,8 @@ std::string GlobalGetAtomName(Atom atom, int maxChars = 256);
 // Drops one reference; the atom disappears with the last one.
 void GlobalDeleteAtom(Atom atom);
 
-// Atoms added through this layer by this process and not yet deleted.
+// Atoms added through this layer by this process and not yet deleted (each
+// add counts once until its delete).
 int LiveAtomCount();
 
 }  // namespace plat

@@ -1,7 +1,7 @@
 // Window hooks on one thread: the get-message hook sees every posted message
 // that the thread takes from its queue (it may change it); the
 // call-window-procedure hook sees every message sent to a window of the
-// thread before its procedure runs.
+// thread before its procedure runs (changes it makes are not passed on).
 #pragma once
 
 #include <functional>

@@ -44,8 +44,11 @@ bool DeleteValue(Root root, std::string_view key, std::string_view value);
 // Names of the direct sub-keys of a key, in stored order.
 std::vector<std::string> SubKeys(Root root, std::string_view key);
 
-// Native backend only: the file that backs the store. Loads it when it exists.
-// An empty path returns to an in-memory store. No effect in the Win32 backend.
+// Native backend only: the file that backs the store. Loads it when it exists
+// (otherwise the store starts empty and the file is written at the first
+// change). An empty path returns to an empty in-memory store. Until this is
+// first called, the environment variable ORVANE_REGISTRY_FILE names the file.
+// No effect in the Win32 backend.
 void SetRegistryFile(const std::string& path);
 
 }  // namespace plat::registry

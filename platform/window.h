@@ -24,8 +24,8 @@ struct Rect {
 // window), owned by the calling thread. `proc` handles its messages; an empty
 // proc gives a window that answers every message with 0 (the Win32 backend
 // then creates a window of the system class of that name, e.g. a progress
-// bar). The window receives kWmCreate before this returns. Returns 0 on
-// failure.
+// bar). The window receives kWmCreate before this returns; a procedure that
+// answers it with -1 refuses creation. Returns 0 on failure.
 WindowHandle CreateWindow(std::string_view className, WindowHandle parent, WindowProc proc,
                           std::string_view text = {}, Rect rect = {});
 
@@ -56,6 +56,7 @@ std::string GetWindowText(WindowHandle window);
 bool SetWindowText(WindowHandle window, std::string_view text);
 
 bool GetWindowRect(WindowHandle window, Rect& rect);
+// True when the window exists.
 bool ShowWindow(WindowHandle window, int showCommand);
 bool IsIconic(WindowHandle window);
 bool SetForegroundWindow(WindowHandle window);

@@ -1,0 +1,52 @@
+#include "plugin/gateway/nntp_link_adapter.h"
+
+#include "plugin/nntp/orvanesock.h"
+
+namespace orvane::gateway {
+
+namespace {
+
+// PopNntpSession over a TOrvaneSock owned by the session.
+class OrvaneSockSession : public PopNntpSession {
+ public:
+  OrvaneSockSession(int timeout_ms, std::function<void(const std::string&)> log,
+                    std::function<void()> disconnected) {
+    sock_.TimeOut = timeout_ms;
+    sock_.OnLogOutput = std::move(log);
+    sock_.OnDisconnected = std::move(disconnected);
+  }
+
+  bool Connected() const override { return sock_.Connected(); }
+  void SendCommand(const std::string& command, std::string& reply) override {
+    sock_.SendCommand(command, reply);
+  }
+  bool ReadLine(std::string& line) override { return sock_.ReadLine(line); }
+  bool ReadData(std::string& data) override { return sock_.ReadData(data); }
+  void Quit() override { sock_.Quit(); }
+  std::string Host() const override { return sock_.Host; }
+  int Port() const override { return sock_.Port; }
+
+  void SetAccount(const std::string& user, const std::string& host, int port) override {
+    sock_.UserName = user;
+    sock_.Host = host;
+    sock_.Port = port;
+  }
+  void SetPassword(const std::string& password) override { sock_.Password = password; }
+  const std::string& UserName() const override { return sock_.UserName; }
+  const std::string& Password() const override { return sock_.Password; }
+  bool Login() override { return sock_.Login(); }
+  void Cancel() override { sock_.Cancel(); }
+
+ private:
+  TOrvaneSock sock_;
+};
+
+}  // namespace
+
+std::unique_ptr<PopNntpSession> MakeOrvaneSockSession(int timeout_ms,
+                                                      std::function<void(const std::string&)> log,
+                                                      std::function<void()> disconnected) {
+  return std::make_unique<OrvaneSockSession>(timeout_ms, std::move(log), std::move(disconnected));
+}
+
+}  // namespace orvane::gateway

@@ -1,0 +1,372 @@
+#include "plugin/gateway/pop_server_client.h"
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <ctime>
+
+#include "plugin/gateway/mail_form.h"
+#include "plugin/gateway/state_section.h"
+#include "plugin/gateway/text_util.h"
+
+namespace orvane::gateway {
+
+namespace {
+
+constexpr std::string_view kGreeting = "+OK Orvane POP-NNTP Gateway Server for V2 ready.";
+constexpr std::string_view kNoStateFile = "-ERR Cannot access Orvane.ini";
+constexpr std::string_view kNoUidl = "-ERR Cannot find UIDL No.";
+
+// The state section of an open TMyMemIniFile, named by the server key. It
+// reads as closed once the connection has released the file.
+class IniStateSection : public StateSection {
+ public:
+  IniStateSection(std::unique_ptr<TMyMemIniFile>& file, std::string section)
+      : file_(file), section_(std::move(section)) {}
+  bool IsOpen() const override { return file_ != nullptr; }
+  std::vector<std::string> KeyNames() const override { return file_->ReadSection(section_); }
+  std::string ReadString(const std::string& key, const std::string& fallback) const override {
+    return file_->ReadString(section_, key, fallback);
+  }
+  void WriteString(const std::string& key, const std::string& value) override {
+    file_->WriteString(section_, key, value);
+  }
+  void DeleteKey(const std::string& key) override { file_->DeleteKey(section_, key); }
+
+ private:
+  std::unique_ptr<TMyMemIniFile>& file_;
+  std::string section_;
+};
+
+// The local date and time as the connection log shows them.
+std::string NowText() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+#ifdef _WIN32
+  localtime_s(&local, &now);
+#else
+  localtime_r(&now, &local);
+#endif
+  char text[64];
+  std::strftime(text, sizeof text, "%d/%m/%Y %H:%M:%S", &local);
+  return text;
+}
+
+// A message number argument: its decimal value, or 0 when it is not a number.
+std::int64_t MessageNumber(std::string_view arg) { return ToInt(arg, 0); }
+
+}  // namespace
+
+TPopServerClient::TPopServerClient(PopGatewayHost& host, PopTransport& transport,
+                                   NntpSessionFactory factory)
+    : host_(host),
+      transport_(transport),
+      factory_(std::move(factory)),
+      index_(std::make_unique<TStringListStream>()),
+      progress_([&host](const std::string& text) { host.Progress(text); }),
+      host_folder_(std::string(Trim(host.CurrentHostFolder()))) {}
+
+TPopServerClient::~TPopServerClient() { HangUp(); }
+
+void TPopServerClient::Greet() {
+  host_.Log(">>> " + NowText() + " <<<");
+  Reply(kGreeting);
+}
+
+TPopServerClient::Handler TPopServerClient::HandlerOf(PopCommandId id) {
+  switch (id) {
+    case PopCommandId::kPass:
+      return &TPopServerClient::HandlePass;
+    case PopCommandId::kUser:
+      return &TPopServerClient::HandleUser;
+    case PopCommandId::kStat:
+      return &TPopServerClient::HandleStat;
+    case PopCommandId::kList:
+      return &TPopServerClient::HandleList;
+    case PopCommandId::kRetr:
+      return &TPopServerClient::HandleRetr;
+    case PopCommandId::kDele:
+      return &TPopServerClient::HandleDele;
+    case PopCommandId::kUidl:
+      return &TPopServerClient::HandleUidl;
+    case PopCommandId::kTop:
+      return &TPopServerClient::HandleTop;
+    case PopCommandId::kQuit:
+      return &TPopServerClient::HandleQuit;
+  }
+  return nullptr;
+}
+
+void TPopServerClient::HandleLine(std::string_view line) {
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+  received_line_ = std::string(line);
+  if (!Connected() || !Pump()) return;
+  const PopCommandSpec* command = FindPopCommand(received_line_);
+  if (command == nullptr) {
+    Reply("-ERR");
+    return;
+  }
+  if (command->needs_state_file && state_ == nullptr) {
+    Reply(kNoStateFile);
+    return;
+  }
+  const std::string arg(PopArgument(received_line_));
+  (this->*HandlerOf(command->id))(arg);
+  // An NNTP connection that closed under the command ends the POP3
+  // connection too, once the command's reply is out.
+  if (nntp_dropped_ && Connected()) transport_.Close();
+}
+
+void TPopServerClient::Reply(std::string_view line) {
+  if (!Connected()) return;
+  std::string bytes(line);
+  bytes += "\r\n";
+  transport_.Send(bytes);
+}
+
+bool TPopServerClient::Pump() { return transport_.Pump(); }
+
+std::string TPopServerClient::ServerKey() const {
+  std::lock_guard<std::mutex> lock(session_mutex_);
+  return session_ ? ServerKeyOf(*session_) : std::string();
+}
+
+void TPopServerClient::ReplaceSession(std::unique_ptr<PopNntpSession> session) {
+  std::unique_ptr<PopNntpSession> old;
+  {
+    std::lock_guard<std::mutex> lock(session_mutex_);
+    old = std::move(session_);
+    session_ = std::move(session);
+  }
+  host_.SetNntpHost(this, session_ ? session_->Host() : std::string());
+  // `old` is freed here, outside the lock: its destruction closes its socket.
+}
+
+void TPopServerClient::Cancel() {
+  std::lock_guard<std::mutex> lock(session_mutex_);
+  cancelled_ = true;
+  if (session_) session_->Cancel();
+}
+
+// USER: a new NNTP session for the named account.
+void TPopServerClient::HandleUser(std::string_view arg) {
+  const TNewsSettings settings = host_.Settings();
+  const auto timeout_ms =
+      static_cast<int>(std::clamp<std::int64_t>(std::int64_t{settings.Timeout} * 1000, 0, INT_MAX));
+  auto session = factory_(
+      timeout_ms, [this](const std::string& line) { host_.Log(line); },
+      [this] { nntp_dropped_ = true; });
+  const UserSpec account = ParseUserSpec(arg);
+  session->SetAccount(account.user, account.host, account.port);
+  ReplaceSession(std::move(session));
+  nntp_dropped_ = false;
+  uid_.reset();
+  Reply(account.host.empty() ? "-ERR Please Set News Server Name" : "+OK Connecting to NNTP Server");
+}
+
+// PASS: stores the login, logs into the NNTP server and takes the state file.
+void TPopServerClient::HandlePass(std::string_view arg) {
+  if (session_ == nullptr) {  // PASS before USER: there is no account to log into
+    Reply("-ERR");
+    transport_.Close();
+    return;
+  }
+  session_->SetPassword(std::string(arg));
+  if (host_.NntpHostInUseByOther(this, session_->Host())) {
+    Reply("-ERR already connected");
+    return;
+  }
+  const std::string key = ServerKey();
+  host_.SaveCredentials(key, session_->UserName(), session_->Password());
+  bool cancelled;
+  {
+    std::lock_guard<std::mutex> lock(session_mutex_);
+    cancelled = cancelled_;
+  }
+  if (cancelled || !session_->Login()) {
+    // The host reports its own connection error; no reply is sent.
+    session_->Cancel();
+    transport_.Close();
+    return;
+  }
+  nntp_dropped_ = false;
+  const bool fresh = Pump() && state_ == nullptr;
+  SaveAndReleaseState();
+  if (!fresh) {
+    session_->Cancel();
+    Reply("-ERR Cannot Connect NNTP Server");
+    transport_.Close();
+    return;
+  }
+  state_ = std::make_unique<TMyMemIniFile>(host_.StateFilePath(key));
+  if (!state_->IsExclusive()) {
+    // Another poll or another part of the plug-in holds the file; this
+    // connection keeps its (non-writing) copy until it closes.
+    Reply("-ERR Locked Busy!");
+    transport_.Close();
+    return;
+  }
+  Reply("+OK Connected to NNTP Server");
+}
+
+// STAT: a new poll begins with an empty message index.
+void TPopServerClient::HandleStat(std::string_view) {
+  index_->Clear();
+  Reply("+OK Make preparations for collecting articles");
+}
+
+CollectEnv TPopServerClient::MakeCollectEnv() {
+  const TNewsSettings settings = host_.Settings();
+  CollectEnv env;
+  env.nntp = session_.get();
+  env.index = index_.get();
+  env.current_group = &current_group_;
+  env.expire = settings.Expire;
+  env.download_group = settings.DownloadGroup;
+  env.current_folder = [this]() -> std::optional<NewsFolder> {
+    if (host_folder_.find('!') != std::string::npos) return std::nullopt;
+    return host_.ReadNewsFolder(host_folder_);
+  };
+  env.group_file = host_.GroupFilePath(session_->Host(), session_->Port());
+  env.owner = host_.MessageOwner();
+  env.pump = [this] { Pump(); };
+  env.pop_connected = [this] { return Connected(); };
+  env.send_line = [this](const std::string& line) { Reply(line); };
+  env.progress = [this](const std::string& text) { progress_.Notice(text); };
+  env.log = [this](const std::string& line) { host_.Log(line); };
+  return env;
+}
+
+// LIST: runs the collection, streaming one "n size" line per offered article.
+void TPopServerClient::HandleList(std::string_view) {
+  const std::string prefix = "+OK Collecting Articles in " + ServerKey();
+  progress_.SetPrefix(prefix);
+  Reply(prefix);
+  IniStateSection section(state_, ServerKey());
+  CollectEnv env = MakeCollectEnv();
+  env.state = &section;
+  TArticleCollector collector(env);
+  const bool ok = collector.Collect();
+  progress_.Flush();
+  Reply(ok ? "." : "-ERR Cannot collect articles");
+}
+
+std::optional<TXoverStatus> TPopServerClient::Entry(std::int64_t n) const {
+  std::string line;
+  if (n < 1 || static_cast<std::uint64_t>(n) > index_->Count()) return std::nullopt;
+  if (!index_->Get(static_cast<std::size_t>(n - 1), line)) return std::nullopt;
+  return ParseEntryLine(line);
+}
+
+// RETR n: the mail form of message n, streamed.
+void TPopServerClient::HandleRetr(std::string_view arg) {
+  const std::int64_t n = MessageNumber(arg);
+  const std::optional<TXoverStatus> entry = Entry(n);
+  if (!entry) {
+    Reply(std::string(kNoUidl) + std::to_string(n));
+    return;
+  }
+  const TNewsSettings settings = host_.Settings();
+  MailFormEnv env;
+  env.nntp = session_.get();
+  env.current_group = &current_group_;
+  env.online = host_.Online();
+  env.ignore_in_reply_to = settings.IgnoreInReplyTo;
+  env.pump = [this] { Pump(); };
+  env.pop_connected = [this] { return Connected(); };
+  env.send = [this](std::string_view bytes) { return Connected() && transport_.Send(bytes); };
+  env.log = [this](const std::string& line) { host_.Log(line); };
+  // A cut-short article must not reach the host as a complete message: the
+  // connection closes without the final "." line.
+  if (SendMessage(env, *entry) == SendResult::kBroken) transport_.Close();
+}
+
+// DELE n: marks the article read in the state file (in memory until saved).
+void TPopServerClient::HandleDele(std::string_view arg) {
+  const std::int64_t n = MessageNumber(arg);
+  const std::optional<TXoverStatus> entry = Entry(n);
+  if (!entry) {
+    Reply(std::string(kNoUidl) + std::to_string(n));
+    return;
+  }
+  IniStateSection section(state_, ServerKey());
+  if (!MarkEntryRead(section, *entry)) {
+    Reply("+OK but this is not mark as read");
+    return;
+  }
+  Reply("+OK " + entry->message_id + " has been read");
+}
+
+// UIDL [n]: stable identifiers of the messages, in lower case.
+void TPopServerClient::HandleUidl(std::string_view arg) {
+  if (!uid_) uid_ = std::make_unique<TEntryUid>(session_->Host(), session_->Port());
+  const auto uid_of = [this](const TXoverStatus& entry) { return Lower(uid_->Of(entry)); };
+  constexpr std::int64_t kNotANumber = INT64_MIN;
+  const std::int64_t n = ToInt(arg, kNotANumber);
+  if (n == kNotANumber) {
+    Reply("+OK UIDL Command Accepted");
+    std::string line;
+    for (std::size_t i = 0; i < index_->Count() && Connected(); ++i) {
+      if (!index_->Get(i, line)) line.clear();
+      Reply(std::to_string(i + 1) + " " + uid_of(ParseEntryLine(line)));
+    }
+    Reply(".");
+    return;
+  }
+  const std::optional<TXoverStatus> entry = Entry(n);
+  if (!entry) {
+    Reply(std::string(kNoUidl) + std::to_string(n));
+    return;
+  }
+  Reply("+OK " + std::to_string(n) + " " + uid_of(*entry));
+}
+
+// TOP n 0: the header of message n from its overview data.
+void TPopServerClient::HandleTop(std::string_view arg) {
+  if (!arg.ends_with(" 0")) {
+    Reply("-ERR Cannot support " + received_line_);
+    return;
+  }
+  const std::int64_t n = MessageNumber(arg.substr(0, arg.find(' ')));
+  const std::optional<TXoverStatus> entry = Entry(n);
+  if (!entry) {
+    Reply("-ERR Cannot find TOP " + std::to_string(n));
+    return;
+  }
+  const std::string text = TopMessageText(*entry, ServerKey());
+  Reply("+OK " + std::to_string(text.size()) + " octets");
+  if (Connected()) transport_.Send(text);
+}
+
+// QUIT: saves the state file, says goodbye and ends the NNTP session.
+void TPopServerClient::HandleQuit(std::string_view) {
+  SaveAndReleaseState();
+  Reply("+OK Bye!");
+  if (session_) session_->Quit();
+  transport_.Close();
+}
+
+void TPopServerClient::SaveAndReleaseState() {
+  if (state_ == nullptr) return;
+  if (state_->IsExclusive()) {
+    // The file is replaced as a whole; a failed write leaves the old one.
+    const TStatus status = state_->UpdateFile();
+    if (!status) host_.Log("!!! Cannot save " + state_->FileName() + " - " + status.error);
+  }
+  state_.reset();
+}
+
+void TPopServerClient::HangUp() {
+  if (hung_up_) return;
+  hung_up_ = true;
+  transport_.Pump();
+  {
+    std::lock_guard<std::mutex> lock(session_mutex_);
+    if (session_ && session_->Connected()) session_->Cancel();
+  }
+  SaveAndReleaseState();
+  index_.reset();
+  ReplaceSession(nullptr);
+}
+
+}  // namespace orvane::gateway

@@ -1,0 +1,17 @@
+// GetHeaderValue: one field of a mail or article header given as lines.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orvane::posting {
+
+// The value of the first header line whose text begins with `field` (compared
+// without regard to case; pass the name with its ":" to avoid matching longer
+// names): the trimmed text after the line's first ":", followed by every
+// directly following line that begins with a tab or a space, appended
+// unchanged. The search stops at the first empty line; no match gives "".
+std::string GetHeaderValue(const std::vector<std::string>& lines, std::string_view field);
+
+}  // namespace orvane::posting

@@ -1,0 +1,48 @@
+#include "plugin/posting/velmo_news_host.h"
+
+#include <vector>
+
+namespace orvane::posting {
+namespace {
+
+std::string Copy(const char* text) { return text == nullptr ? std::string() : std::string(text); }
+
+}  // namespace
+
+std::string TVelmoNewsHost::CurrentFolder() {
+  return api_.VMA_GetCurrentFolder ? Copy(api_.VMA_GetCurrentFolder()) : std::string();
+}
+
+std::string TVelmoNewsHost::DataFolder() {
+  return api_.VMA_GetDataFolder ? Copy(api_.VMA_GetDataFolder()) : std::string();
+}
+
+std::string TVelmoNewsHost::ComposeHeader(plat::WindowHandle compose, const std::string& field,
+                                          int bufferSize) {
+  if (!api_.VMA_CompGetSpecifiedHeader || bufferSize <= 0) return {};
+  std::vector<char> buffer(static_cast<std::size_t>(bufferSize), '\0');
+  api_.VMA_CompGetSpecifiedHeader(compose, field.c_str(), buffer.data(), bufferSize);
+  buffer.back() = '\0';
+  return std::string(buffer.data());
+}
+
+void TVelmoNewsHost::SetComposeHeader(plat::WindowHandle compose, const std::string& field,
+                                      const std::string& value) {
+  if (api_.VMA_CompSetSpecifiedHeader) {
+    api_.VMA_CompSetSpecifiedHeader(compose, field.c_str(), value.c_str());
+  }
+}
+
+std::string TVelmoNewsHost::MailHeader(const std::string& mailId) {
+  if (!api_.VMA_GetHeader) return {};
+  char* header = api_.VMA_GetHeader(mailId.c_str());
+  std::string text = Copy(header);
+  if (header != nullptr && api_.VMA_Free) api_.VMA_Free(header);
+  return text;
+}
+
+void TVelmoNewsHost::SetStatusText(const std::string& text) {
+  if (api_.VMA_SetMessageText) api_.VMA_SetMessageText(mainWindow_, text.c_str());
+}
+
+}  // namespace orvane::posting
