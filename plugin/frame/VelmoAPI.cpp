@@ -1,0 +1,47 @@
+#include "plugin/frame/VelmoAPI.h"
+
+#include "platform/module.h"
+
+namespace orvane {
+
+namespace {
+
+TVelmoApi g_hostApi;
+bool g_hostApiBound = false;
+
+#define ORVANE_VMA_NAME(Result, Name, Params) #Name,
+constexpr const char* kNames[] = {ORVANE_VMA_FUNCTIONS(ORVANE_VMA_NAME)};
+#undef ORVANE_VMA_NAME
+
+static_assert(sizeof(kNames) / sizeof(kNames[0]) == kVmaFunctionCount,
+              "the host API has 54 functions");
+
+}  // namespace
+
+const TVelmoApi& HostApi() { return g_hostApi; }
+
+bool HostApiBound() { return g_hostApiBound; }
+
+const char* const* VmaFunctionNames() { return kNames; }
+
+bool BindHostApi() {
+  if (g_hostApiBound) return true;
+  TVelmoApi bound;
+  bool complete = true;
+#define ORVANE_VMA_BIND(Result, Name, Params)                              \
+  bound.Name = reinterpret_cast<Name##_t>(plat::FindInMainProgram(#Name)); \
+  if (bound.Name == nullptr) complete = false;
+  ORVANE_VMA_FUNCTIONS(ORVANE_VMA_BIND)
+#undef ORVANE_VMA_BIND
+  // All or nothing: a partly bound table would let some callbacks run
+  // against a host that is not the one they were written for.
+  if (!complete) {
+    g_hostApi = TVelmoApi{};
+    return false;
+  }
+  g_hostApi = bound;
+  g_hostApiBound = true;
+  return true;
+}
+
+}  // namespace orvane

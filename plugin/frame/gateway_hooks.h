@@ -1,0 +1,58 @@
+// Hook points between the gateway thread (TOrvaneThread) and the POP3
+// gateway form that the gateway subsystem builds.
+//
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/types.h"
+#include "plugin/settings/news_settings.h"
+
+namespace orvane {
+
+// What the gateway form needs from the main object, handed over before the
+// gateway thread starts so the thread never reads the main object itself.
+struct TGatewayContext {
+  plat::WindowHandle hostMainWindow = 0;    // owner of the gateway's message boxes
+  plat::WindowHandle pluginMainWindow = 0;  // receives progress texts and worker control
+  TNewsSettings settings;                   // the settings as loaded at start-up
+  std::function<bool()> online;             // the online mode, testable from any thread
+};
+
+// Called on the gateway thread: creates the gateway form on the calling
+// thread and publishes it process-wide. Returns the form's window, to which
+// the caller then posts "OrvaneUniqueMessage" with wParam = `port` and
+// lParam = -1 (start listening); 0 when no form exists.
+plat::WindowHandle CreateGatewayForm(const TGatewayContext& context);
+
+// Called on the gateway thread when it is told to end: starts releasing the
+// form (closes the listener and the connections). The form clears its
+// process-wide reference when it is destroyed, at once or from a message
+// that the gateway thread handles afterwards.
+void ReleaseGatewayForm();
+
+// True while the published gateway form exists.
+bool GatewayFormAlive();
+
+// The body download worker's NNTP session and request handling (owned by
+// TOrvaneSockThread, used only on the worker thread after creation).
+class TSockSession {
+ public:
+  virtual ~TSockSession() = default;
+  // Runs one request text (reply window in hex, server specification, kind
+  // and payload).
+  virtual void RunRequest(const std::string& request) = 0;
+  // True while the NNTP connection is open.
+  virtual bool Connected() const = 0;
+  // Ends the NNTP conversation and closes the connection.
+  virtual void Quit() = 0;
+};
+
+// Called on the user-interface thread while the worker is prepared.
+// NOT FILLED YET: the placeholder session runs no request and never
+// connects; the body-download issue supplies the real one.
+std::unique_ptr<TSockSession> CreateSockSession(plat::WindowHandle mainWindow);
+
+}  // namespace orvane

@@ -1,0 +1,161 @@
+#include "plugin/frame/hooks.h"
+
+#include <string>
+
+#include "platform/message_queue.h"
+#include "platform/window.h"
+#include "plugin/frame/VelmoAPI.h"
+#include "plugin/frame/later_parts.h"
+#include "plugin/frame/orvane_main.h"
+#include "plugin/frame/orvaneglobal.h"
+#include "plugin/frame/unsubscribe.h"
+#include "plugin/frame/version_info.h"
+#include "plugin/hostfiles/news_account.h"
+
+namespace orvane {
+
+namespace {
+
+plat::HookHandle g_getMessageHook = 0;
+plat::HookHandle g_callWndProcHook = 0;
+// Time of the last host command the message-queue hook acted on: the host
+// may hand the same command to the queue twice.
+std::uint32_t g_lastHookedTime = 0;
+bool g_hookedOnce = false;
+
+// The host's default gateway port, for the mailbox test before start-up.
+constexpr int kDefaultGatewayPort = 8110;
+
+std::uint32_t CommandOf(const plat::Message& message) {
+  return static_cast<std::uint32_t>(message.wParam & 0xFFFF);
+}
+
+bool NewTime(std::uint32_t time) { return !g_hookedOnce || time != g_lastHookedTime; }
+
+void Remember(std::uint32_t time) {
+  g_lastHookedTime = time;
+  g_hookedOnce = true;
+}
+
+std::string DataFolder() {
+  const TVelmoApi& host = HostApi();
+  return host.VMA_GetDataFolder ? host.VMA_GetDataFolder() : std::string();
+}
+
+bool CurrentFolderIsNews() {
+  const TVelmoApi& host = HostApi();
+  if (!host.VMA_GetCurrentFolder) return false;
+  return IsNewsFolder(DataFolder(), host.VMA_GetCurrentFolder());
+}
+
+bool CurrentMailboxIsNews() {
+  const TVelmoApi& host = HostApi();
+  if (!host.VMA_GetCurrentMailBox) return false;
+  TOrvaneMain* main = MainObject();
+  return IsNewsMailbox(DataFolder(), host.VMA_GetCurrentMailBox(),
+                       main ? main->Settings().Pop3 : kDefaultGatewayPort);
+}
+
+// Posts the host-dialog command to the host main window; the menu commands
+// register it (0 until then: nothing to post).
+void PostHostDialogStep() {
+  const int command = HostDialogStepCommand();
+  if (command != 0) {
+    plat::PostMessage(HostWindows().main, plat::kWmCommand, static_cast<plat::WParam>(command), 0);
+  }
+}
+
+bool FocusOnFolderTree() {
+  return HostWindows().folderTree != 0 && plat::GetFocus() == HostWindows().folderTree;
+}
+
+void OfferUnsubscribeCurrentFolder() {
+  const TVelmoApi& host = HostApi();
+  if (host.VMA_GetCurrentFolder) OfferUnsubscribe(host.VMA_GetCurrentFolder());
+}
+
+}  // namespace
+
+// The hooks run inside the host's message handling: nothing may be thrown
+// into it, and the message always goes on unchanged.
+template <void (*Body)(int, plat::Message&)>
+void Guarded(int code, plat::Message& message) {
+  try {
+    Body(code, message);
+  } catch (...) {
+  }
+}
+
+void InstallHooks(plat::ThreadId thread) {
+  g_getMessageHook = plat::InstallHook(plat::HookType::kGetMessage, thread, Guarded<&OnGetMessage>);
+  g_callWndProcHook =
+      plat::InstallHook(plat::HookType::kCallWndProc, thread, Guarded<&OnCallWndProc>);
+}
+
+void RemoveHooks() {
+  if (g_callWndProcHook != 0) plat::RemoveHook(g_callWndProcHook);
+  g_callWndProcHook = 0;
+  if (g_getMessageHook != 0) plat::RemoveHook(g_getMessageHook);
+  g_getMessageHook = 0;
+}
+
+void OnGetMessage(int code, plat::Message& message) {
+  if (code < 0 || message.msg != plat::kWmCommand) return;
+  switch (CommandOf(message)) {
+    case kHostCmdCompactFolder:
+    case kHostCmdCompactFolderToo:
+      if (NewTime(message.time) && CurrentFolderIsNews()) {
+        Remember(message.time);
+        SetHostDialogState(2);
+        PostHostDialogStep();
+      }
+      break;
+    case kHostCmdOpenMailboxSetup:
+      if (HostDialogState() == 4 && NewTime(message.time)) {
+        Remember(message.time);
+        PostHostDialogStep();
+      }
+      break;
+    case kHostCmdRemoveMailbox:
+      if (NewTime(message.time) && CurrentMailboxIsNews()) {
+        Remember(message.time);
+        SetHostDialogState(5);
+        PostHostDialogStep();
+      }
+      break;
+    case kHostCmdDeleteFolder:
+    case kHostCmdDeleteFolderToo:
+      if (NewTime(message.time) && FocusOnFolderTree() && MainObject() != nullptr) {
+        Remember(message.time);
+        OfferUnsubscribeCurrentFolder();
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void OnCallWndProc(int code, plat::Message& message) {
+  if (code < 0) return;
+  if (message.msg == plat::kWmCommand && CommandOf(message) == kHostCmdDeleteFolder) {
+    if (FocusOnFolderTree() && MainObject() != nullptr) OfferUnsubscribeCurrentFolder();
+    return;
+  }
+  if (message.msg == plat::kWmInitMenuPopup && GroupPopupAnchor() != 0 &&
+      message.window == GroupPopupAnchor() && message.wParam != 0) {
+    const TVelmoApi& host = HostApi();
+    TOrvaneMain* main = MainObject();
+    if (!host.VMA_GetSpecifiedHeader || main == nullptr) return;
+    char server[257] = {};
+    host.VMA_GetSpecifiedHeader("X-Orvane-Server", server, 256);
+    if (Trimmed(server).find(':') == std::string::npos) return;
+    const VmaMenu menu = static_cast<VmaMenu>(message.wParam);
+    const std::optional<std::string> first = MenuItemText(menu, 0);
+    if (!first || !Trimmed(*first).starts_with("To:")) return;
+    // For a news article the recipient pop-up becomes the newsgroup pop-up.
+    DeleteAllMenuItems(menu);
+    plat::PostMessage(main->Handle(), main->UniqueMessage(), 0, 3);
+  }
+}
+
+}  // namespace orvane

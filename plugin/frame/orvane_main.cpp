@@ -1,0 +1,366 @@
+#include "plugin/frame/orvane_main.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include "platform/atom.h"
+#include "platform/message_queue.h"
+#include "platform/timer.h"
+#include "platform/window.h"
+#include "plugin/frame/VelmoAPI.h"
+#include "plugin/frame/later_parts.h"
+#include "plugin/frame/upgrade.h"
+#include "plugin/frame/version_info.h"
+#include "plugin/settings/server_paths.h"
+#include "plugin/settings/settings_path.h"
+#include "plugin/strings/orvanestrings.h"
+
+namespace orvane {
+
+namespace {
+
+constexpr std::uintptr_t kTimerId = 1;
+constexpr unsigned kTimerIntervalMs = 5000;
+
+// Atom texts are at most 255 characters; the receiver reads at most 256.
+constexpr int kAtomReadChars = 256;
+
+// wParam / lParam as the signed values the senders use.
+constexpr std::intptr_t Signed(plat::WParam value) { return static_cast<std::intptr_t>(value); }
+
+// Reads the atom's text, trimmed, and deletes the atom: the receiver of an
+// atom always deletes it.
+std::string TakeAtomText(plat::WParam atom) {
+  const auto id = static_cast<plat::Atom>(atom);
+  std::string text = Trimmed(plat::GlobalGetAtomName(id, kAtomReadChars));
+  plat::GlobalDeleteAtom(id);
+  return text;
+}
+
+std::vector<std::string> ReadLines(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<std::string> lines;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+bool HasChildOfClass(plat::WindowHandle parent, std::string_view className) {
+  return plat::FindChild(parent, 0, className) != 0;
+}
+
+bool IsHeaderBar(plat::WindowHandle window) {
+  const std::string className = plat::GetClassName(window);
+  return !className.empty() && className[0] == '#' && HasChildOfClass(window, "Static") &&
+         HasChildOfClass(window, "Edit");
+}
+
+plat::WindowHandle AnchorOf(plat::WindowHandle headerBar) {
+  const plat::WindowHandle first = plat::FindChild(headerBar, 0, "Static");
+  return first == 0 ? 0 : plat::FindChild(headerBar, first, "Static");
+}
+
+plat::WindowHandle HeaderBarAmongChildren(plat::WindowHandle parent) {
+  if (parent == 0) return 0;
+  for (plat::WindowHandle w = plat::FirstChild(parent); w != 0; w = plat::NextSibling(w)) {
+    if (IsHeaderBar(w)) return w;
+  }
+  return 0;
+}
+
+}  // namespace
+
+TStatusHandles FindStatusHandles(plat::WindowHandle hostMainWindow) {
+  TStatusHandles status;
+  if (hostMainWindow == 0) return status;
+  const plat::WindowHandle bar = plat::FindChild(hostMainWindow, 0, "msctls_Statusbar32");
+  if (bar == 0) return status;
+  status.panel = plat::FindChild(bar, 0, "#32770");
+  if (status.panel == 0) return status;
+  status.progress = plat::FindChild(status.panel, 0, "msctls_progress32");
+  status.caption = plat::FindChild(status.panel, 0, "Static");
+  if (status.caption != 0) status.detail = plat::NextSibling(status.caption);
+  return status;
+}
+
+plat::WindowHandle FindGroupPopupAnchor(const THostWindows& host) {
+  plat::WindowHandle bar = 0;
+  if (host.messageList != 0) {
+    for (plat::WindowHandle w = plat::NextSibling(host.messageList); w != 0 && bar == 0;
+         w = plat::NextSibling(w)) {
+      if (IsHeaderBar(w)) bar = w;
+    }
+  }
+  const plat::WindowHandle frame =
+      host.main == 0 ? 0 : plat::FindChild(host.main, 0, "AfxMDIFrame42s");
+  if (bar == 0) bar = HeaderBarAmongChildren(frame);
+  if (bar == 0 && frame != 0)
+    bar = HeaderBarAmongChildren(plat::FindChild(frame, 0, "AfxMDIFrame42s"));
+  return bar == 0 ? 0 : AnchorOf(bar);
+}
+
+TOrvaneMain::TOrvaneMain(const THostWindows& host, int versionNumber)
+    : host_(host), versionNumber_(versionNumber) {
+  // Dialogs of the user-interface thread belong to the host main window.
+  SetDialogOwnerWindow(host_.main);
+  helpFile_ = SettingsFolder() + LoadStr(kStrHelpFile);
+
+  onlineEvent_ = plat::Event::Create(true, false);
+  const TNewsSettingsLoad loaded = LoadNewsSettings(SettingsPath());
+  settings_ = loaded.settings;
+  SetOnline(settings_.Online);
+  SetDebugLevel(settings_.Debug);
+  upgradePending_ = loaded.upgradePending;
+
+  status_ = FindStatusHandles(host_.main);
+  protocolAbortEvent_ = plat::Event::Create(true, false, kProtocolAbortEventName);
+  uniqueMessage_ = plat::RegisterWindowMessage(kUniqueMessageName);
+  gatewayThread_ = std::make_unique<TOrvaneThread>(host_.main, settings_.Pop3, uniqueMessage_);
+
+  sockEvent_ = plat::Event::Create(false, false, kSockEventName);
+  timerEvent_ = plat::Event::Create(false, false, kTimerEventName);
+  asyncAbortEvent_ = plat::Event::Create(false, false, kAsyncAbortEventName);
+
+  SetHostDialogState(0);
+
+  // The window has no size and is never shown; NewsProtocolHandler finds it
+  // by its class name under the host main window.
+  handle_ = plat::CreateWindow(kMainWindowClass, host_.main,
+                               [this](plat::WindowHandle, std::uint32_t msg, plat::WParam wParam,
+                                      plat::LParam lParam) -> plat::LResult {
+                                 // Called from the host's message loop: nothing may
+                                 // be thrown into it.
+                                 try {
+                                   return WindowProc(msg, wParam, lParam);
+                                 } catch (...) {
+                                   return 0;
+                                 }
+                               });
+
+  // The worker posts its results to the window, so it is made once the
+  // window exists.
+  sockWorker_ = std::make_unique<TOrvaneSockThread>(requestQueue_, sockEvent_, timerEvent_,
+                                                    asyncAbortEvent_, handle_);
+  EnableTimer(true);
+
+  TGatewayContext gateway;
+  gateway.pluginMainWindow = handle_;
+  gateway.settings = settings_;
+  gateway.online = [online = onlineEvent_] { return online->Wait(0); };
+  gatewayThread_->SetGatewayContext(std::move(gateway));
+
+  gatewayThread_->Resume();
+  sockWorker_->Resume();
+
+  if (upgradePending_ && handle_ != 0) {
+    plat::PostMessage(handle_, uniqueMessage_, static_cast<plat::WParam>(-3), -3);
+  }
+}
+
+TOrvaneMain::~TOrvaneMain() {
+  // From here on the gateway may not start a new worker.
+  closing_ = true;
+  plat::ProcessMessages();
+
+  // A settings file that cannot be written keeps its old contents; at exit
+  // there is nobody left to tell.
+  SaveNewsSettings(SettingsPath(), settings_, versionNumber_, Online());
+  groupPopupList_.clear();
+
+  StopSockWorker();
+  EnableTimer(false);
+  plat::ProcessMessages();
+
+  requestQueue_.Clear();
+
+  // The gateway thread may still send messages to this window while it
+  // ends; WaitFor handles them.
+  gatewayThread_->Terminate();
+  gatewayThread_->WaitFor();
+  gatewayThread_.reset();
+
+  sockEvent_.reset();
+  timerEvent_.reset();
+  asyncAbortEvent_.reset();
+  protocolAbortEvent_.reset();
+  subscribeChoices_.clear();
+  onlineEvent_.reset();
+  if (handle_ != 0) plat::DestroyWindow(handle_);
+  handle_ = 0;
+}
+
+void TOrvaneMain::SetOnline(bool online) {
+  if (online) {
+    onlineEvent_->Set();
+  } else {
+    onlineEvent_->Reset();
+  }
+}
+
+void TOrvaneMain::QueueRequest(std::string_view request) {
+  requestQueue_.Append(request);
+  if (sockEvent_) sockEvent_->Set();
+}
+
+void TOrvaneMain::EnableTimer(bool enabled) {
+  if (enabled == timerEnabled_ || handle_ == 0) return;
+  timerEnabled_ = enabled;
+  if (enabled) {
+    plat::SetTimer(handle_, kTimerId, kTimerIntervalMs);
+  } else {
+    plat::KillTimer(handle_, kTimerId);
+  }
+}
+
+void TOrvaneMain::StartSockWorker() {
+  if (!sockWorker_ && !closing_) {
+    sockWorker_ = std::make_unique<TOrvaneSockThread>(requestQueue_, sockEvent_, timerEvent_,
+                                                      asyncAbortEvent_, handle_);
+    sockWorker_->Resume();
+  }
+  EnableTimer(!closing_);
+}
+
+void TOrvaneMain::StopSockWorker() {
+  EnableTimer(false);
+  if (!sockWorker_) return;
+  sockWorker_->Stop();
+  sockWorker_.reset();
+}
+
+// The own window answers only "OrvaneUniqueMessage" and kWmCommand; the
+// timer's ticks are the timer's own and only wake the body download worker.
+// Everything else is dropped with result 0.
+plat::LResult TOrvaneMain::WindowProc(std::uint32_t msg, plat::WParam wParam, plat::LParam lParam) {
+  if (msg == uniqueMessage_ && uniqueMessage_ != 0) return OnUniqueMessage(wParam, lParam);
+  if (msg == plat::kWmTimer && wParam == kTimerId) {
+    if (timerEvent_) timerEvent_->Set();
+    return 0;
+  }
+  if (msg == plat::kWmCommand) {
+    const std::intptr_t item = Signed(wParam);
+    if (item >= 0 && item < static_cast<std::intptr_t>(groupPopupList_.size())) {
+      GroupPopupChosen(static_cast<int>(item & 0xFFFF));
+      groupPopupList_.clear();
+    }
+  }
+  return 0;
+}
+
+// Actions by argument pair:
+//   -1 / -1     probe from a second process: answers -1;
+//   -3 / -3     the upgrade of older files, queued at start-up;
+//   -4 / 0      the gateway asks for the body download worker: -1;
+//   -4 / -1     the gateway stops the worker: -1;
+//   atom / 0    a news link handed over by a second process;
+//   atom / 1    a progress or log text for the host's status bar;
+//   atom / 2    a request for the body download worker;
+//   0 / 3       open the newsgroup pop-up;
+//   atom / 100  a finished body download (path of the message file).
+// Any other pair is ignored with 0.
+plat::LResult TOrvaneMain::OnUniqueMessage(plat::WParam wParam, plat::LParam lParam) {
+  const std::intptr_t w = Signed(wParam);
+  if (w == -1 && lParam == -1) return -1;
+  if (w == -3 && lParam == -3) {
+    RunUpgradeStep(SettingsPath());
+    return 0;
+  }
+  if (w == -4) {
+    if (lParam == 0) {
+      StartSockWorker();
+      return -1;
+    }
+    if (lParam == -1) {
+      StopSockWorker();
+      return -1;
+    }
+    return 0;
+  }
+  switch (lParam) {
+    case 0:
+      if (wParam != 0) OpenLink(wParam);
+      break;
+    case 1:
+      ShowStatusText(wParam);
+      break;
+    case 2:
+      AcceptRequest(wParam);
+      break;
+    case 3:
+      if (wParam == 0) OpenGroupPopup();
+      break;
+    case 100:
+      AcceptFinishedRequest(wParam);
+      break;
+    default:
+      break;
+  }
+  return 0;
+}
+
+void TOrvaneMain::OpenLink(plat::WParam atom) {
+  if (plat::IsIconic(host_.main)) plat::ShowWindow(host_.main, plat::kSwRestore);
+  plat::SetForegroundWindow(host_.main);
+  OpenNewsLink(TakeAtomText(atom));
+}
+
+void TOrvaneMain::ShowStatusText(plat::WParam atom) {
+  const std::string text = TakeAtomText(atom);
+  if (HostApi().VMA_SetMessageText) HostApi().VMA_SetMessageText(host_.main, text.c_str());
+}
+
+void TOrvaneMain::AcceptRequest(plat::WParam atom) {
+  const auto id = static_cast<plat::Atom>(atom);
+  std::string request = plat::GlobalGetAtomName(id, kAtomReadChars);
+  plat::GlobalDeleteAtom(id);
+  // Offline the request is dropped without notice.
+  if (!Online()) return;
+  if (HostApi().VMA_Connect) HostApi().VMA_Connect(1);
+  QueueRequest(request);
+}
+
+void TOrvaneMain::AcceptFinishedRequest(plat::WParam atom) {
+  const std::string path = TakeAtomText(atom);
+  std::error_code error;
+  if (path.empty() || !std::filesystem::is_regular_file(path, error)) return;
+  std::vector<std::string> lines = ReadLines(path);
+  std::filesystem::remove(path, error);
+  // First line: the host's mail identifier; the rest: the new message.
+  if (lines.size() < 3) return;
+  const std::string mail = lines.front();
+  lines.erase(lines.begin());
+  if (Trimmed(lines.front()).empty()) return;
+  std::string source;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) source += "\r\n";
+    source += lines[i];
+  }
+  if (HostApi().VMA_SetSource) HostApi().VMA_SetSource(mail.c_str(), source.c_str());
+}
+
+void TOrvaneMain::OpenGroupPopup() {
+  groupPopupList_ = FillGroupPopup();
+  std::string folderGroup;
+  if (HostApi().VMA_GetCurrentFolder && HostApi().VMA_GetDataFolder) {
+    const std::string dataFolder = HostApi().VMA_GetDataFolder();
+    const std::string folder = HostApi().VMA_GetCurrentFolder();
+    folderGroup = FolderNewsgroup(dataFolder, folder);
+  }
+  int checked = -1;
+  for (size_t i = 0; i < groupPopupList_.size(); ++i) {
+    if (Trimmed(groupPopupList_[i]) == folderGroup) checked = static_cast<int>(i);
+  }
+  plat::Rect anchor;
+  plat::GetWindowRect(GroupPopupAnchor(), anchor);
+  const int items = static_cast<int>(groupPopupList_.size());
+  const int top = std::max(0, anchor.top - (items + 1) * 16 + 8);
+  ShowNewsgroupPopup(groupPopupList_, checked, anchor.left, top, handle_);
+}
+
+}  // namespace orvane

@@ -1,0 +1,148 @@
+// TOrvaneMain: the plug-in's main object. A hidden child window of the host's
+// main window on the host's user-interface thread; it owns the settings, the
+// events shared by the plug-in's threads, the five-second timer, the gateway
+// thread and the body download worker, and answers "OrvaneUniqueMessage".
+//
+// Created by VMC_OnStart and destroyed by VMC_OnExit, both on the
+// user-interface thread; every method runs on that thread unless said
+// otherwise.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/event.h"
+#include "platform/types.h"
+#include "plugin/frame/orvane_sock_thread.h"
+#include "plugin/frame/orvane_thread.h"
+#include "plugin/frame/orvaneglobal.h"
+#include "plugin/frame/request_queue.h"
+#include "plugin/settings/news_settings.h"
+
+namespace orvane {
+
+// Names of the plug-in's shared events and message.
+inline constexpr const char* kUniqueMessageName = "OrvaneUniqueMessage";
+inline constexpr const char* kProtocolAbortEventName = "OrvaneProtocolAbortEvent";
+inline constexpr const char* kSockEventName = "OrvaneASyncSockEvent";
+inline constexpr const char* kTimerEventName = "OrvaneASyncTimerEvent";
+inline constexpr const char* kAsyncAbortEventName = "OrvaneASyncAbortEvent";
+inline constexpr const char* kMainWindowClass = "TOrvaneMain";
+
+// Version number written by this plug-in, and the smallest one whose files
+// need no upgrade.
+inline constexpr int kCurrentFileVersion = 20000;
+
+// The host's status-bar controls that posting uses to show progress; 0 when
+// not found.
+struct TStatusHandles {
+  plat::WindowHandle panel = 0;
+  plat::WindowHandle progress = 0;
+  plat::WindowHandle caption = 0;
+  plat::WindowHandle detail = 0;
+};
+
+// Values of the news account being created.
+struct TNewAccount {
+  std::string values[8];
+};
+
+class TOrvaneMain {
+ public:
+  // Creates the object, its events, threads, timer and window, and starts
+  // the threads. `versionNumber` is the numeric file version of the library.
+  TOrvaneMain(const THostWindows& host, int versionNumber);
+  // Saves the settings, stops the threads and frees everything, in an order
+  // that lets each thread end while the objects it uses still exist.
+  ~TOrvaneMain();
+  TOrvaneMain(const TOrvaneMain&) = delete;
+  TOrvaneMain& operator=(const TOrvaneMain&) = delete;
+
+  // The own window; threads post to it (any thread may read it).
+  plat::WindowHandle Handle() const { return handle_; }
+  std::uint32_t UniqueMessage() const { return uniqueMessage_; }
+
+  TNewsSettings& Settings() { return settings_; }
+  int VersionNumber() const { return versionNumber_; }
+  const std::string& VersionText() const { return versionText_; }
+  void SetVersionText(std::string text) { versionText_ = std::move(text); }
+  const std::string& HelpFile() const { return helpFile_; }
+  bool UpgradePending() const { return upgradePending_; }
+
+  // Online mode: the online event is set. Any thread may test it.
+  bool Online() const { return onlineEvent_->Wait(0); }
+  void SetOnline(bool online);
+
+  plat::Event& ProtocolAbortEvent() { return *protocolAbortEvent_; }
+  plat::Event& AsyncAbortEvent() { return *asyncAbortEvent_; }
+
+  // Queues a request for the body download worker and wakes it. Requests
+  // that arrive while offline are the caller's to drop.
+  void QueueRequest(std::string_view request);
+  TRequestQueue& RequestQueue() { return requestQueue_; }
+  bool HasSockWorker() const { return sockWorker_ != nullptr; }
+
+  const TStatusHandles& StatusHandles() const { return status_; }
+  std::vector<std::string>& SubscribeChoices() { return subscribeChoices_; }
+  std::vector<std::string>& GroupPopupList() { return groupPopupList_; }
+  std::string& UrlServerKey() { return urlServerKey_; }
+  std::string& ReplyNewsgroups() { return replyNewsgroups_; }
+  TNewAccount& NewAccount() { return newAccount_; }
+
+  // The window procedure (see the message table in orvane_main.cpp).
+  plat::LResult WindowProc(std::uint32_t msg, plat::WParam wParam, plat::LParam lParam);
+
+ private:
+  plat::LResult OnUniqueMessage(plat::WParam wParam, plat::LParam lParam);
+  void StartSockWorker();
+  void StopSockWorker();
+  void EnableTimer(bool enabled);
+  void ShowStatusText(plat::WParam atom);
+  void AcceptRequest(plat::WParam atom);
+  void AcceptFinishedRequest(plat::WParam atom);
+  void OpenLink(plat::WParam atom);
+  void OpenGroupPopup();
+
+  const THostWindows host_;
+  plat::WindowHandle handle_ = 0;
+  std::uint32_t uniqueMessage_ = 0;
+  TNewsSettings settings_;
+  int versionNumber_ = 0;
+  std::string versionText_;
+  std::string helpFile_;
+  bool upgradePending_ = false;
+  bool timerEnabled_ = false;
+  bool closing_ = false;
+
+  std::shared_ptr<plat::Event> onlineEvent_;
+  std::shared_ptr<plat::Event> protocolAbortEvent_;
+  std::shared_ptr<plat::Event> sockEvent_;
+  std::shared_ptr<plat::Event> timerEvent_;
+  std::shared_ptr<plat::Event> asyncAbortEvent_;
+
+  TStatusHandles status_;
+  std::vector<std::string> subscribeChoices_;
+  std::vector<std::string> groupPopupList_;
+  std::string urlServerKey_;
+  std::string replyNewsgroups_;
+  TNewAccount newAccount_;
+
+  TRequestQueue requestQueue_;
+  std::unique_ptr<TOrvaneThread> gatewayThread_;
+  std::unique_ptr<TOrvaneSockThread> sockWorker_;
+};
+
+// Finds the host's status-bar controls under its main window.
+TStatusHandles FindStatusHandles(plat::WindowHandle hostMainWindow);
+
+// Finds the static control whose pop-up the newsgroup pop-up replaces: the
+// second "Static" child of the first header bar (a window whose class name
+// begins with "#" and that has a "Static" and an "Edit" child) found after
+// the message list among its siblings, else among the children of the main
+// window's first "AfxMDIFrame42s" child, else among the children of that
+// window's own first "AfxMDIFrame42s" child. 0 when there is none.
+plat::WindowHandle FindGroupPopupAnchor(const THostWindows& host);
+
+}  // namespace orvane

@@ -1,0 +1,47 @@
+// TOrvaneSockThread: the body download worker. It serves RequestQueue with
+// an NNTP session of its own and closes that session when idle or told to.
+#pragma once
+
+#include <chrono>
+#include <memory>
+
+#include "platform/event.h"
+#include "platform/types.h"
+#include "plugin/frame/frame_thread.h"
+#include "plugin/frame/gateway_hooks.h"
+#include "plugin/frame/request_queue.h"
+
+namespace orvane {
+
+class TOrvaneSockThread final : public TFrameThread {
+ public:
+  // An idle NNTP connection is closed at the first timer tick after this.
+  static constexpr std::chrono::seconds kIdleLimit{30};
+
+  // Created suspended and prepared: makes its NNTP session and resets the
+  // abort event. The queue and the events must outlive the worker.
+  TOrvaneSockThread(TRequestQueue& queue, std::shared_ptr<plat::Event> sockEvent,
+                    std::shared_ptr<plat::Event> timerEvent,
+                    std::shared_ptr<plat::Event> abortEvent, plat::WindowHandle mainWindow);
+  ~TOrvaneSockThread() override;
+
+  // Ends the worker from the user-interface thread: unless it is already
+  // terminating, tells it to terminate and sets the abort event (which also
+  // wakes it); then waits for it in every case.
+  void Stop();
+
+ protected:
+  void Run() override;
+
+ private:
+  void ServeNewest();
+
+  TRequestQueue& queue_;
+  std::shared_ptr<plat::Event> sockEvent_;
+  std::shared_ptr<plat::Event> timerEvent_;
+  std::shared_ptr<plat::Event> abortEvent_;
+  std::unique_ptr<TSockSession> session_;
+  std::chrono::steady_clock::time_point lastActivity_;
+};
+
+}  // namespace orvane

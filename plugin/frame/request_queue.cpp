@@ -1,0 +1,56 @@
+#include "plugin/frame/request_queue.h"
+
+#include "plugin/frame/version_info.h"
+
+namespace orvane {
+
+std::string_view RequestPayload(std::string_view request) {
+  const size_t first = request.find(' ');
+  if (first == std::string_view::npos) return {};
+  const size_t second = request.find(' ', first + 1);
+  if (second == std::string_view::npos) return {};
+  return request.substr(second + 1);
+}
+
+void TRequestQueue::Append(std::string_view request) {
+  std::lock_guard lock(mutex_);
+  requests_.emplace_back(request.substr(0, kMaxRequestChars));
+}
+
+bool TRequestQueue::Empty() const {
+  std::lock_guard lock(mutex_);
+  return requests_.empty();
+}
+
+size_t TRequestQueue::Size() const {
+  std::lock_guard lock(mutex_);
+  return requests_.size();
+}
+
+std::optional<TRequestQueue::TTaken> TRequestQueue::TakeNewest() {
+  std::lock_guard lock(mutex_);
+  if (requests_.empty()) return std::nullopt;
+  TTaken taken;
+  taken.request = Trimmed(requests_.back());
+  requests_.pop_back();
+  // The worker serves only the newest request: the user has moved on from
+  // the older messages, so their (unmarked) message files are discarded.
+  std::vector<std::string> kept;
+  for (std::string& request : requests_) {
+    const std::string_view payload = RequestPayload(request);
+    if (payload.starts_with("2!")) {
+      kept.push_back(std::move(request));
+    } else if (payload.starts_with("2") && payload.size() > 1) {
+      taken.droppedBodyFiles.emplace_back(Trimmed(payload.substr(1)));
+    }
+  }
+  requests_ = std::move(kept);
+  return taken;
+}
+
+void TRequestQueue::Clear() {
+  std::lock_guard lock(mutex_);
+  requests_.clear();
+}
+
+}  // namespace orvane

@@ -1,0 +1,667 @@
+#include "standin/host.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+#include "platform/message_queue.h"
+#include "platform/registry.h"
+#include "platform/window.h"
+#include "standin/inbox_filer.h"
+#include "standin/socket_connection.h"
+#include "standin/text_util.h"
+
+namespace standin {
+
+namespace {
+
+// The host of this process, for the VMA_ exports, and the main window that
+// the input reader posts to (it may read it before Start has finished).
+std::atomic<Host*> gHost{nullptr};
+std::atomic<plat::WindowHandle> gInputWindow{0};
+
+constexpr int kConnectTimeoutMs = 30000;
+// The gateway may collect articles for a long time before it answers LIST.
+constexpr int kLineTimeoutMs = 300000;
+
+std::string Hex(unsigned long value) {
+  char text[24];
+  std::snprintf(text, sizeof text, "0x%lX", value);
+  return text;
+}
+
+}  // namespace
+
+struct Host::PollStore {
+  const Pop3Message* message = nullptr;
+  Status status;
+};
+
+Host::Host(Options options, Output* output)
+    : options_(std::move(options)), output_(output), data_(options_.dataFolder) {
+  gHost.store(this);
+}
+
+Host::~Host() {
+  plat::SetMessageBoxAnswerer({});
+  gInputWindow.store(0);
+  gHost.store(nullptr);
+  if (windows_.main != 0) plat::DestroyWindow(windows_.main);
+}
+
+Host* Host::Instance() { return gHost.load(); }
+
+Status Host::Start() {
+  std::error_code ec;
+  if (!std::filesystem::is_directory(data_.root(), ec)) {
+    return Status::Error("data folder does not exist: " + data_.root());
+  }
+  plat::registry::SetRegistryFile(data_.root() + "registry.dat");
+  plat::registry::WriteString(plat::registry::Root::kCurrentUser, "Software\\Norvale\\V2\\Settings",
+                              "DataDir", data_.root());
+  plat::SetMessageBoxAnswerer(
+      [this](const plat::ShownMessageBox& box) { return AnswerMessageBox(box); });
+  inputMessage_ = plat::RegisterWindowMessage("VelmoStandinInput");
+  storeMessage_ = plat::RegisterWindowMessage("VelmoStandinPollStore");
+  pollDoneMessage_ = plat::RegisterWindowMessage("VelmoStandinPollDone");
+  Status s = CreateWindows();
+  if (!s.ok()) return s;
+  std::vector<std::string> mailboxes = data_.ListMailboxes();
+  if (!mailboxes.empty()) {
+    std::lock_guard lock(selectionMutex_);
+    mailbox_ = mailboxes.front() + DataFolder::Separator();
+    folder_ = data_.FolderExists(DataFolder::InboxOf(mailbox_)) ? DataFolder::InboxOf(mailbox_)
+                                                                : mailbox_;
+  }
+  if (!options_.pluginPath.empty()) {
+    s = LoadPlugin();
+    if (!s.ok()) return s;
+    onStart_();
+  }
+  started_ = true;
+  output_->Line("ready");
+  // Lines that arrived while starting are waiting; handle them now.
+  plat::PostMessage(windows_.main, inputMessage_, 0, 0);
+  return Status::OK();
+}
+
+Status Host::CreateWindows() {
+  windows_.main = plat::CreateWindow("Velmo2MainFrame", 0,
+                                     [this](plat::WindowHandle w, std::uint32_t m, plat::WParam wp,
+                                            plat::LParam lp) { return MainProc(w, m, wp, lp); },
+                                     "Velmo", {0, 0, 800, 600});
+  if (windows_.main == 0) return Status::Error("cannot create the main window");
+  const plat::WindowHandle main = windows_.main;
+  auto quiet = [](plat::WindowHandle, std::uint32_t, plat::WParam, plat::LParam) -> plat::LResult {
+    return 0;
+  };
+  windows_.tree = plat::CreateWindow("Velmo2FolderTree", main, quiet, {}, {0, 0, 200, 560});
+  windows_.list = plat::CreateWindow(
+      "Velmo2MessageList", main,
+      [this](plat::WindowHandle, std::uint32_t m, plat::WParam wp, plat::LParam) -> plat::LResult {
+        if (m == plat::kWmTimer) output_->Line("listtimer " + std::to_string(wp));
+        return 0;
+      },
+      {}, {200, 0, 800, 250});
+  // The header bar of the message view: a label, the recipient text and an
+  // edit line; the plug-in hangs its newsgroup pop-up on the second text.
+  const plat::WindowHandle header =
+      plat::CreateWindow("#32770", main, quiet, {}, {200, 250, 800, 280});
+  plat::CreateWindow("Static", header, quiet, "To:", {0, 0, 40, 20});
+  plat::CreateWindow("Static", header, quiet, "", {40, 0, 400, 20});
+  plat::CreateWindow("Edit", header, quiet, "", {400, 0, 600, 20});
+  windows_.view = plat::CreateWindow("Velmo2MessageView", main, quiet, {}, {200, 280, 800, 560});
+
+  // The status bar: a panel with a progress bar and two texts.
+  const plat::WindowHandle status =
+      plat::CreateWindow("msctls_statusbar32", main, quiet, {}, {0, 560, 800, 600});
+  const plat::WindowHandle panel = plat::CreateWindow("#32770", status, quiet, {}, {0, 0, 800, 40});
+  progress_ = plat::CreateWindow(
+      "msctls_progress32", panel,
+      [this](plat::WindowHandle, std::uint32_t m, plat::WParam wp,
+             plat::LParam lp) -> plat::LResult {
+        std::string what;
+        plat::LResult result = 0;
+        if (m == plat::kPbmSetRange) {
+          progressLow_ = static_cast<long>(lp & 0xFFFF);
+          progressHigh_ = static_cast<long>((lp >> 16) & 0xFFFF);
+          what = "range=" + std::to_string(progressLow_) + ".." + std::to_string(progressHigh_);
+        } else if (m == plat::kPbmSetRange32) {
+          progressLow_ = static_cast<long>(static_cast<int>(wp));
+          progressHigh_ = static_cast<long>(lp);
+          what = "range=" + std::to_string(progressLow_) + ".." + std::to_string(progressHigh_);
+        } else if (m == plat::kPbmSetPos) {
+          result = progressPos_;
+          progressPos_ = static_cast<long>(static_cast<int>(wp));
+          what = "pos=" + std::to_string(progressPos_);
+        } else {
+          return 0;
+        }
+        output_->Line("progress " + what +
+                      " caption=" + EscapeField(plat::GetWindowText(caption_)) +
+                      " detail=" + EscapeField(plat::GetWindowText(detail_)));
+        return result;
+      },
+      {}, {0, 0, 200, 20});
+  auto textProc = [this](std::string name) {
+    return [this, name](plat::WindowHandle w, std::uint32_t m, plat::WParam,
+                        plat::LParam lp) -> plat::LResult {
+      if (m != plat::kWmSetText) return 0;
+      const char* text = reinterpret_cast<const char*>(lp);
+      plat::SetWindowText(w, text != nullptr ? text : "");
+      output_->Line("statustext " + name + " " + EscapeField(text != nullptr ? text : ""));
+      return 1;
+    };
+  };
+  caption_ = plat::CreateWindow("Static", panel, textProc("caption"), {}, {200, 0, 400, 20});
+  detail_ = plat::CreateWindow("Static", panel, textProc("detail"), {}, {400, 0, 800, 20});
+  if (windows_.tree == 0 || windows_.list == 0 || windows_.view == 0 || progress_ == 0 ||
+      caption_ == 0 || detail_ == 0) {
+    return Status::Error("cannot create the host's windows");
+  }
+  gInputWindow.store(windows_.main);
+  return Status::OK();
+}
+
+Status Host::LoadPlugin() {
+  std::string error;
+  if (!plugin_.Load(options_.pluginPath, error)) {
+    return Status::Error("cannot load the plug-in " + options_.pluginPath + ": " + error);
+  }
+  onStart_ = reinterpret_cast<VMC_OnStart_t>(plugin_.Find("VMC_OnStart"));
+  onExit_ = reinterpret_cast<VMC_OnExit_t>(plugin_.Find("VMC_OnExit"));
+  onOpenFolder_ = reinterpret_cast<VMC_OnOpenFolder_t>(plugin_.Find("VMC_OnOpenFolder"));
+  onOpenMail_ = reinterpret_cast<VMC_OnOpenMail_t>(plugin_.Find("VMC_OnOpenMail"));
+  onRetrieve_ = reinterpret_cast<VMC_OnRetrieve_t>(plugin_.Find("VMC_OnRetrieve"));
+  onFinishRetrieve_ =
+      reinterpret_cast<VMC_OnFinishRetrieve_t>(plugin_.Find("VMC_OnFinishRetrieve"));
+  onOpenCompose_ = reinterpret_cast<VMC_OnOpenCompose_t>(plugin_.Find("VMC_OnOpenCompose"));
+  if (onStart_ == nullptr || onExit_ == nullptr) {
+    plugin_.Unload();
+    return Status::Error("the plug-in exports no VMC_OnStart / VMC_OnExit");
+  }
+  return Status::OK();
+}
+
+int Host::Run() {
+  plat::Message message;
+  while (plat::GetMessage(message)) {
+    if (message.window != 0) plat::DispatchMessage(message);
+  }
+  {
+    std::lock_guard lock(inputMutex_);
+    inputClosed_ = true;
+  }
+  AbortPollAndWait();
+  if (onExit_ != nullptr) onExit_();
+  onExit_ = nullptr;
+  gInputWindow.store(0);
+  for (const auto& [window, source] : composes_) plat::DestroyWindow(window);
+  composes_.clear();
+  plat::DestroyWindow(windows_.main);
+  windows_ = Windows();
+  plugin_.Unload();
+  output_->Line("bye");
+  return 0;
+}
+
+void Host::PostAbort() {
+  abortRequested_.store(true);
+  const plat::WindowHandle window = gInputWindow.load();
+  if (window != 0) plat::PostMessage(window, inputMessage_, 0, 0);
+}
+
+void Host::PostInput(std::string line) {
+  {
+    std::lock_guard lock(inputMutex_);
+    input_.push_back(std::move(line));
+  }
+  const plat::WindowHandle window = gInputWindow.load();
+  if (window != 0) plat::PostMessage(window, inputMessage_, 0, 0);
+}
+
+plat::LResult Host::MainProc(plat::WindowHandle, std::uint32_t msg, plat::WParam wParam,
+                             plat::LParam lParam) {
+  if (msg == inputMessage_) {
+    HandleInput();
+  } else if (msg == storeMessage_) {
+    auto* store = reinterpret_cast<PollStore*>(lParam);
+    store->status = StoreReceived(*store->message);
+    return 1;
+  } else if (msg == pollDoneMessage_) {
+    FinishPoll();
+  } else if (msg == plat::kWmCommand) {
+    output_->Line("wmcommand " + Hex(wParam & 0xFFFF));
+  } else if (msg == plat::kWmUser + 1 && wParam != 0) {
+    // A compose window has opened: let the plug-in set it up.
+    if (onOpenCompose_ != nullptr) onOpenCompose_(static_cast<VmaWindow>(wParam), 0);
+  }
+  return 0;
+}
+
+void Host::HandleInput() {
+  if (!started_) return;
+  if (abortRequested_.load()) {
+    std::lock_guard lock(inputMutex_);
+    if (!inputClosed_) plat::PostQuitMessage(0);
+    inputClosed_ = true;
+    return;
+  }
+  for (;;) {
+    std::string line;
+    {
+      std::lock_guard lock(inputMutex_);
+      if (input_.empty() || inputClosed_) return;
+      line = std::move(input_.front());
+      input_.pop_front();
+    }
+    Command command;
+    Status s = ParseCommand(line, &command);
+    if (!s.ok()) {
+      Error(s.message());
+      continue;
+    }
+    Execute(command);
+  }
+}
+
+void Host::Execute(const Command& command) {
+  switch (command.kind) {
+    case Command::Kind::kNone:
+      break;
+    case Command::Kind::kPoll:
+      StartPoll(command.argument);
+      break;
+    case Command::Kind::kSelectMailbox:
+      SelectMailbox(command.argument);
+      break;
+    case Command::Kind::kSelectFolder:
+      if (SelectFolder(command.argument) && onOpenFolder_ != nullptr) {
+        onOpenFolder_(CurrentFolder().c_str());
+      }
+      break;
+    case Command::Kind::kSelectMail:
+      if (SelectMail(command.argument) && onOpenMail_ != nullptr) {
+        onOpenMail_(CurrentMail().c_str());
+      }
+      break;
+    case Command::Kind::kAnswer:
+      answers_.Push(command.answers);
+      break;
+    case Command::Kind::kRun:
+      RunRegistered(command.argument);
+      break;
+    case Command::Kind::kStatusBar:
+      ReportStatusBar();
+      break;
+    case Command::Kind::kQuit: {
+      std::lock_guard lock(inputMutex_);
+      inputClosed_ = true;
+      // A running poll ends first; FinishPoll then ends the loop.
+      if (poll_) {
+        quitAfterPoll_ = true;
+      } else {
+        plat::PostQuitMessage(0);
+      }
+      break;
+    }
+  }
+}
+
+void Host::ReportStatusBar() {
+  output_->Line("statusbar range=" + std::to_string(progressLow_) + ".." +
+                std::to_string(progressHigh_) + " pos=" + std::to_string(progressPos_) +
+                " caption=" + EscapeField(plat::GetWindowText(caption_)) +
+                " detail=" + EscapeField(plat::GetWindowText(detail_)));
+}
+
+void Host::Error(const std::string& text) { output_->Line("error " + EscapeField(text)); }
+
+int Host::AnswerMessageBox(const plat::ShownMessageBox& box) {
+  std::string note;
+  const int answer = answers_.Answer(box.flags, &note);
+  if (!note.empty()) Error(note);
+  output_->Line(AnswerQueue::Describe(box.caption, box.text, box.flags, answer));
+  return answer;
+}
+
+// --- Selection -----------------------------------------------------------
+
+std::string Host::CurrentMailbox() const {
+  std::lock_guard lock(selectionMutex_);
+  return mailbox_;
+}
+
+std::string Host::CurrentFolder() const {
+  std::lock_guard lock(selectionMutex_);
+  return folder_;
+}
+
+std::string Host::CurrentMail() const {
+  std::lock_guard lock(selectionMutex_);
+  return mail_;
+}
+
+bool Host::SelectMailbox(const std::string& text) {
+  std::string id;
+  Status s = data_.MailboxId(text, &id);
+  if (s.ok() && !data_.FolderExists(id)) s = Status::Error("no such mailbox: " + id);
+  if (!s.ok()) {
+    Error(s.message());
+    return false;
+  }
+  {
+    std::lock_guard lock(selectionMutex_);
+    mailbox_ = id;
+    folder_ = data_.FolderExists(DataFolder::InboxOf(id)) ? DataFolder::InboxOf(id) : id;
+    mail_.clear();
+    selectedMails_.clear();
+  }
+  output_->Line("selected mailbox " + EscapeField(id));
+  return true;
+}
+
+bool Host::SelectFolder(const std::string& text) {
+  std::string id;
+  Status s = data_.FolderId(text, &id);
+  if (s.ok() && !data_.FolderExists(id)) s = Status::Error("no such folder: " + id);
+  if (!s.ok()) {
+    Error(s.message());
+    return false;
+  }
+  {
+    std::lock_guard lock(selectionMutex_);
+    mailbox_ = DataFolder::MailboxOf(id);
+    folder_ = id;
+    mail_.clear();
+    selectedMails_.clear();
+  }
+  output_->Line("selected folder " + EscapeField(id));
+  return true;
+}
+
+bool Host::SelectMail(const std::string& text) {
+  std::string folder, key, source;
+  Status s = data_.SplitMailId(text, &folder, &key);
+  const std::string id = folder + "?" + key;
+  if (s.ok()) s = data_.ReadMessage(id, &source);
+  if (!s.ok()) {
+    Error(s.message());
+    return false;
+  }
+  {
+    std::lock_guard lock(selectionMutex_);
+    mailbox_ = DataFolder::MailboxOf(folder);
+    folder_ = folder;
+    mail_ = id;
+    selectedMails_ = {id};
+  }
+  output_->Line("selected mail " + EscapeField(id));
+  return true;
+}
+
+bool Host::SetMailSelected(const std::string& text, bool selected) {
+  std::string folder, key;
+  if (!data_.SplitMailId(text, &folder, &key).ok()) return false;
+  const std::string id = folder + "?" + key;
+  std::lock_guard lock(selectionMutex_);
+  if (folder != folder_) return false;
+  if (selected) {
+    selectedMails_.insert(id);
+  } else {
+    selectedMails_.erase(id);
+  }
+  return true;
+}
+
+std::vector<std::string> Host::CurrentFolderMails() const {
+  std::vector<std::string> mails;
+  const std::string folder = CurrentFolder();
+  if (!folder.empty()) data_.ListMails(folder, &mails);
+  return mails;
+}
+
+bool Host::IsMailSelected(const std::string& id) const {
+  std::lock_guard lock(selectionMutex_);
+  return selectedMails_.count(id) != 0;
+}
+
+void Host::ShowStatusText(const std::string& text) { output_->Line("status " + EscapeField(text)); }
+
+// --- Commands ------------------------------------------------------------
+
+bool Host::RunHostCommand(const std::string& name) {
+  output_->Line("command " + EscapeField(name));
+  if (name == "ReceiveNew") {
+    const std::string mailbox = CurrentMailbox();
+    if (!mailbox.empty() && !poll_) StartPoll(mailbox);
+    return true;
+  }
+  return name == "Compose" || name == "Reply" || name == "FilteringMgr";
+}
+
+int Host::RegisterCommand(const std::string& caption, int menuType, VmaCommandProc proc) {
+  if (commands_.size() >= 0x1000) return 0;
+  RegisteredCommand command;
+  command.id = 0xA000 + static_cast<int>(commands_.size());
+  command.caption = caption;
+  command.menuType = menuType;
+  command.proc = proc;
+  commands_.push_back(command);
+  output_->Line("registered id=" + Hex(command.id) + " type=" + std::to_string(menuType) +
+                " caption=" + EscapeField(caption));
+  return command.id;
+}
+
+bool Host::RegisterUpdate(int commandId, VmaUpdateProc proc) {
+  for (RegisteredCommand& command : commands_) {
+    if (command.id == commandId) {
+      command.update = proc;
+      return true;
+    }
+  }
+  return false;
+}
+
+void Host::RunRegistered(const std::string& caption) {
+  for (const RegisteredCommand& command : commands_) {
+    if (command.caption != caption) continue;
+    if (command.update != nullptr &&
+        command.update(windows_.main, static_cast<VmaParam>(command.id)) == 1) {
+      Error("command is disabled: " + caption);
+      return;
+    }
+    if (command.proc != nullptr) command.proc(windows_.main, static_cast<VmaParam>(command.id));
+    return;
+  }
+  Error("no registered command: " + caption);
+}
+
+// --- Temporary files and compose windows ---------------------------------
+
+std::string Host::TempFolder() const {
+  const std::string folder = data_.root() + "temp" + DataFolder::Separator();
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  return folder;
+}
+
+std::string Host::NewTempFileName(const std::string& extension) {
+  const std::string folder = TempFolder();
+  std::string ext;
+  for (char c : extension) {
+    if (std::isalnum(static_cast<unsigned char>(c))) ext += c;
+  }
+  if (ext.empty()) ext = "tmp";
+  for (;;) {
+    char name[32];
+    std::snprintf(name, sizeof name, "vt%06u.", ++tempCounter_);
+    const std::string path = folder + name + ext;
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) return path;
+  }
+}
+
+plat::WindowHandle Host::OpenCompose(const std::string& url) {
+  const plat::WindowHandle window =
+      plat::CreateWindow("Velmo2Compose", 0, {}, "Compose", {0, 0, 600, 400});
+  if (window == 0) return 0;
+  std::string to = url;
+  if (StartsWithNoCase(to, "mailto:")) to.erase(0, 7);
+  to = to.substr(0, to.find('?'));
+  composes_[window] = "To: " + to + "\r\n\r\n";
+  output_->Line("compose window=" + Hex(window) + " url=" + EscapeField(url));
+  plat::PostMessage(windows_.main, plat::kWmUser + 1, window, 0);
+  return window;
+}
+
+std::string* Host::ComposeSource(plat::WindowHandle compose) {
+  auto it = composes_.find(compose);
+  return it == composes_.end() ? nullptr : &it->second;
+}
+
+// --- Poll ----------------------------------------------------------------
+
+void Host::StartPoll(const std::string& mailbox) {
+  if (poll_) {
+    Error("a poll is running already");
+    return;
+  }
+  std::string id;
+  Status s = data_.MailboxId(mailbox, &id);
+  if (s.ok() && !data_.FolderExists(id)) s = Status::Error("no such mailbox: " + id);
+  MailboxAccount account;
+  if (s.ok()) s = data_.ReadAccount(id, &account);
+  std::set<std::string> known;
+  if (s.ok()) s = data_.LoadUidls(id, &known);
+  if (!s.ok()) {
+    output_->Line("poll " + EscapeField(id.empty() ? mailbox : id) +
+                  " failed received=0 error=" + EscapeField(s.message()));
+    return;
+  }
+  {
+    std::lock_guard lock(connectionMutex_);
+    abortPoll_ = false;
+  }
+  poll_ = std::make_unique<Poll>();
+  poll_->mailboxId = id;
+  poll_->done = plat::Event::Create(true, false);
+  Poll* poll = poll_.get();
+  poll_->thread.Start([this, poll, account, known = std::move(known)]() mutable {
+    PollWorker(poll, std::move(account), std::move(known));
+  });
+}
+
+void Host::PollWorker(Poll* poll, MailboxAccount account, std::set<std::string> known) {
+  auto connection = std::make_unique<SocketConnection>(kLineTimeoutMs);
+  Status s;
+  {
+    std::lock_guard lock(connectionMutex_);
+    if (abortPoll_) s = Status::Error("aborted");
+    connection_ = connection.get();
+  }
+  Pop3Outcome outcome;
+  if (s.ok()) s = connection->Open(account.server, account.port, kConnectTimeoutMs);
+  if (s.ok()) {
+    Pop3Client client(connection.get(), [this](std::string_view dir, std::string_view line) {
+      output_->Line("pop3 " + std::string(dir) + " " + EscapeField(line));
+    });
+    s = client.Poll(
+        {account.user, account.password}, known,
+        [this](const Pop3Message& message) {
+          PollStore store;
+          store.message = &message;
+          if (plat::SendMessage(windows_.main, storeMessage_, 0,
+                                reinterpret_cast<plat::LParam>(&store)) != 1) {
+            return Status::Error("the host has gone");
+          }
+          return store.status;
+        },
+        &outcome);
+  }
+  {
+    std::lock_guard lock(connectionMutex_);
+    connection_ = nullptr;
+  }
+  connection.reset();
+  poll->status = s;
+  poll->outcome = outcome;
+  poll->done->Set();
+  plat::PostMessage(windows_.main, pollDoneMessage_, 0, 0);
+}
+
+Status Host::StoreReceived(const Pop3Message& message) {
+  if (!poll_) return Status::Error("no poll");
+  std::string mailId;
+  Status s = data_.AddMessage(DataFolder::InboxOf(poll_->mailboxId), message.text, &mailId);
+  if (!s.ok()) return s;
+  poll_->received.push_back(mailId);
+  output_->Line("received " + EscapeField(mailId));
+  if (!message.uidl.empty()) {
+    s = data_.AddUidl(poll_->mailboxId, message.uidl);
+    if (!s.ok()) return Status::Error("stored as " + mailId + " but UIDL not kept: " + s.message());
+  }
+  if (onRetrieve_ != nullptr) onRetrieve_(message.text.c_str(), mailId.c_str());
+  return Status::OK();
+}
+
+void Host::FinishPoll() {
+  if (!poll_ || !poll_->done->Wait(0)) return;
+  poll_->thread.Join();
+  std::unique_ptr<Poll> poll = std::move(poll_);
+  int filed = 0;
+  {
+    std::vector<FilingResult> results;
+    Status s = FileMessages(data_, poll->mailboxId, poll->received, &results);
+    if (!s.ok()) Error("filing: " + s.message());
+    for (const FilingResult& result : results) {
+      if (result.moved) {
+        ++filed;
+        output_->Line("filed " + EscapeField(result.mailId));
+      } else if (!result.status.ok()) {
+        Error("cannot file " + result.mailId + ": " + result.status.message());
+      }
+    }
+    if (onFinishRetrieve_ != nullptr) onFinishRetrieve_(static_cast<int>(poll->received.size()));
+  }
+  const std::string counts = " listed=" + std::to_string(poll->outcome.listed) +
+                             " skipped=" + std::to_string(poll->outcome.skipped) +
+                             " received=" + std::to_string(poll->received.size()) +
+                             " filed=" + std::to_string(filed);
+  if (poll->status.ok()) {
+    output_->Line("poll " + EscapeField(poll->mailboxId) + " ok" + counts);
+  } else {
+    output_->Line("poll " + EscapeField(poll->mailboxId) + " failed" + counts +
+                  " error=" + EscapeField(poll->status.message()));
+  }
+  if (quitAfterPoll_) {
+    quitAfterPoll_ = false;
+    plat::PostQuitMessage(0);
+  }
+}
+
+void Host::AbortPollAndWait() {
+  if (!poll_) return;
+  {
+    std::lock_guard lock(connectionMutex_);
+    abortPoll_ = true;
+    if (connection_ != nullptr) connection_->Close();
+  }
+  // The worker may be sending us a message: keep pumping until it is done.
+  plat::Event* done[] = {poll_->done.get()};
+  while (!poll_->done->Wait(0)) {
+    if (plat::MsgWaitForEvents(done, -1) == 1) {
+      plat::Message message;
+      while (plat::PeekMessage(message)) {
+        if (message.window != 0 && message.msg != plat::kWmQuit) plat::DispatchMessage(message);
+      }
+    }
+  }
+  FinishPoll();
+}
+
+}  // namespace standin

@@ -1,0 +1,188 @@
+// Drives the built host program through its command interface, as tests and
+// people do: with a POP3 server of the test's own, and with the real plug-in.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <mutex>
+#include <thread>
+
+#include "platform/tcp_listener.h"
+#include "platform/tcp_socket.h"
+#include "tests/standin/child_process.h"
+#include "tests/standin/temp_dir.h"
+
+namespace standin {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kBin = STANDIN_BIN_DIR;
+const std::string kHost = kBin + "/velmo-standin";
+
+// A POP3 server on 127.0.0.1 that serves a fixed set of mails to one client
+// and records the commands it received.
+class TinyPop3Server {
+ public:
+  struct Mail {
+    std::string uidl, text;
+  };
+
+  explicit TinyPop3Server(std::vector<Mail> mails) : mails_(std::move(mails)) {
+    listener_.Listen("127.0.0.1", 0);
+    thread_ = std::thread([this] { Serve(); });
+  }
+  ~TinyPop3Server() { thread_.join(); }
+
+  int port() const { return listener_.Port(); }
+  std::vector<std::string> commands() {
+    std::lock_guard lock(mutex_);
+    return commands_;
+  }
+
+ private:
+  void Serve() {
+    if (listener_.WaitAcceptable(20000) != plat::net::WaitResult::kReady) return;
+    plat::net::TcpSocket client;
+    if (listener_.Accept(client) != 0) return;
+    client.SendAll("+OK tiny\r\n", 5000);
+    std::string buffer;
+    for (;;) {
+      size_t lf = buffer.find("\r\n");
+      if (lf == std::string::npos) {
+        if (client.WaitReadable(20000) != plat::net::WaitResult::kReady) return;
+        if (client.Receive(buffer) != plat::net::TcpSocket::RecvStatus::kData) return;
+        continue;
+      }
+      const std::string line = buffer.substr(0, lf);
+      buffer.erase(0, lf + 2);
+      {
+        std::lock_guard lock(mutex_);
+        commands_.push_back(line);
+      }
+      client.SendAll(Reply(line), 5000);
+      if (line == "QUIT") return;
+    }
+  }
+
+  std::string Reply(const std::string& line) {
+    const std::string word = line.substr(0, line.find(' '));
+    std::string reply = "+OK\r\n";
+    if (word == "LIST" || word == "UIDL") {
+      for (size_t i = 0; i < mails_.size(); ++i) {
+        reply += std::to_string(i + 1) + " " +
+                 (word == "LIST" ? std::to_string(mails_[i].text.size()) : mails_[i].uidl) + "\r\n";
+      }
+      reply += ".\r\n";
+    } else if (word == "RETR") {
+      const size_t n = std::stoul(line.substr(5));
+      if (n < 1 || n > mails_.size()) return "-ERR no such message\r\n";
+      const std::string& text = mails_[n - 1].text;
+      for (size_t pos = 0, eol; (eol = text.find("\r\n", pos)) != std::string::npos;
+           pos = eol + 2) {
+        reply += (text[pos] == '.' ? "." : "") + text.substr(pos, eol + 2 - pos);
+      }
+      reply += ".\r\n";
+    }
+    return reply;
+  }
+
+  std::vector<Mail> mails_;
+  plat::net::TcpListener listener_;
+  std::mutex mutex_;
+  std::vector<std::string> commands_;
+  std::thread thread_;
+};
+
+class StandinProcessTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!fs::exists(kHost)) GTEST_SKIP() << "velmo-standin is not built";
+  }
+
+  void StartHost(const std::vector<std::string>& extra = {}) {
+    std::vector<std::string> argv = {kHost, "--data", (dir_.path() / "data").string()};
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    fs::create_directories(dir_.path() / "data");
+    ASSERT_TRUE(host_.Start(argv));
+    ASSERT_EQ(host_.WaitFor("ready"), "ready");
+  }
+
+  TempDir dir_;
+  ChildProcess host_;
+};
+
+TEST_F(StandinProcessTest, PollSkipsKnownMailsDeletesNewOnesAndFilesThem) {
+  TinyPop3Server server({{"old", "Subject: seen before\r\n\r\nx\r\n"},
+                         {"new", "Message-Id: <n@x>\r\nX-Orvane-To: fr.test\r\n\r\n.dot\r\n"}});
+  const std::string port = std::to_string(server.port());
+  dir_.Write("data/news.mb/Mailbox.ini", "[General]\r\nCurrProfile=1\r\n");
+  dir_.Write("data/news.mb/PRF00001.ini", "[Account]\r\nMailServer=127.0.0.1\r\nPOP3Port=" + port +
+                                              "\r\nUserID=news.example\r\n"
+                                              "POP3Password=pw\r\n");
+  dir_.Write("data/news.mb/Uidl.txt", "old\r\n");
+  dir_.Write("data/news.mb/IFilter.def",
+             "Version=1\r\n:Begin \"\"\r\n!M:news.mb\\fr\\test\\\r\n"
+             "@1:X-Orvane-To:fr.test\tO\tI\r\n:End \"\"\r\n");
+  StartHost();
+
+  host_.Send("poll news.mb");
+  const std::string done = host_.WaitFor("poll ");
+  EXPECT_EQ(done, "poll news.mb/ ok listed=2 skipped=1 received=1 filed=1");
+  EXPECT_EQ(server.commands(),
+            (std::vector<std::string>{"USER news.example", "PASS pw", "STAT", "LIST", "UIDL",
+                                      "RETR 2", "DELE 2", "QUIT"}));
+  const std::string filed = "news.mb/fr/test/?00000001";
+  EXPECT_NE(std::find(host_.lines().begin(), host_.lines().end(), "filed " + filed),
+            host_.lines().end());
+  EXPECT_EQ(dir_.Read("data/" + filed.substr(0, filed.find('?')) + "00000001.msg"),
+            "Message-Id: <n@x>\r\nX-Orvane-To: fr.test\r\n\r\n.dot\r\n");
+  EXPECT_NE(dir_.Read("data/news.mb/Uidl.txt").find("new"), std::string::npos);
+
+  host_.Send("select mail " + filed);
+  EXPECT_EQ(host_.WaitFor("selected"), "selected mail " + filed);
+  host_.Send("select folder news.mb/../elsewhere/");
+  EXPECT_EQ(host_.WaitFor("error").rfind("error identifier leaves the data folder", 0), 0u);
+  host_.Send("quit");
+  EXPECT_EQ(host_.WaitFor("bye"), "bye");
+  EXPECT_EQ(host_.Wait(), 0);
+}
+
+TEST_F(StandinProcessTest, PollOfAMissingAccountIsReportedAsFailure) {
+  StartHost();
+  host_.Send("poll nothing.mb");
+  EXPECT_EQ(host_.WaitFor("poll ").rfind("poll nothing.mb/ failed received=0 error=", 0), 0u);
+  host_.CloseInput();  // end of input quits as well
+  EXPECT_EQ(host_.WaitFor("bye"), "bye");
+  EXPECT_EQ(host_.Wait(), 0);
+}
+
+TEST_F(StandinProcessTest, StopSignalsEndTheHostCleanly) {
+  for (int signal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(signal);
+    ChildProcess host;
+    fs::create_directories(dir_.path() / "data");
+    ASSERT_TRUE(host.Start({kHost, "--data", (dir_.path() / "data").string()}));
+    ASSERT_EQ(host.WaitFor("ready"), "ready");
+    host.Signal(signal);
+    EXPECT_EQ(host.WaitFor("bye"), "bye");
+    EXPECT_EQ(host.Wait(), 0);
+  }
+}
+
+TEST_F(StandinProcessTest, StartsAndStopsTheRealPlugin) {
+  const fs::path plugin = fs::path(kBin) / "Orvane.so";
+  if (!fs::exists(plugin)) GTEST_SKIP() << "Orvane is not built yet";
+  // The plug-in keeps its settings beside itself: run a copy in the test's folder.
+  const fs::path plugins = dir_.path() / "plugins";
+  fs::create_directories(plugins);
+  fs::copy_file(plugin, plugins / "Orvane.so");
+  fs::copy_file(fs::path(kBin) / "libOrvanePlatform.so", plugins / "libOrvanePlatform.so");
+  StartHost({"--plugin", (plugins / "Orvane.so").string()});
+  host_.Send("quit");
+  EXPECT_EQ(host_.WaitFor("bye"), "bye");
+  EXPECT_EQ(host_.Wait(), 0);
+  EXPECT_TRUE(fs::exists(plugins / "Orvane.ini"));
+}
+
+}  // namespace
+}  // namespace standin
