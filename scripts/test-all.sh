@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs every test on both targets: installs what is missing, builds the native
-# tree and the Windows cross build, starts a local INN news server, runs the
-# whole CTest suite (native tests, end-to-end tests against INN, and the Wine
-# tests of the Windows build), and stops INN again.
+# tree, starts a local INN news server, runs the whole CTest suite (native
+# tests, end-to-end tests against INN, and the Wine harness, which
+# cross-builds the Windows programs and runs them under Wine), and stops INN
+# again.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -10,7 +11,6 @@ cd "$top"
 bash scripts/install-deps.sh
 bash scripts/install-windows-deps.sh
 bash scripts/build-native.sh
-bash scripts/build-windows.sh
 
 export ORVANE_INN_PORT=${ORVANE_INN_PORT:-11119}
 bash scripts/inn/start-inn.sh

@@ -35,9 +35,11 @@ Status ParseCommand(std::string_view line, Command* command) {
   std::string_view rest = line;
   const std::string word = ToLower(NextWord(&rest));
   if (word.empty() || word[0] == '#') return Status::OK();
-  if (word == "quit" || word == "statusbar") {
+  if (word == "quit" || word == "statusbar" || word == "plugininfo") {
     if (!Trim(rest).empty()) return Status::Error(word + " takes no argument");
-    command->kind = word == "quit" ? Command::Kind::kQuit : Command::Kind::kStatusBar;
+    command->kind = word == "quit"         ? Command::Kind::kQuit
+                    : word == "statusbar" ? Command::Kind::kStatusBar
+                                          : Command::Kind::kPlugInInfo;
     return Status::OK();
   }
   if (word == "poll" || word == "run") {

@@ -5,6 +5,7 @@
 //   answer yes|no|ok|cancel|retry ...   queue answers for the next message boxes
 //   run CAPTION                  invoke a command the plug-in registered
 //   statusbar                    report the status-bar controls' state
+//   plugininfo                   report the plug-in's four version texts
 //   quit                         end the host
 // Empty lines and lines beginning with "#" are ignored. Command words ignore
 // case; arguments keep theirs.
@@ -28,6 +29,7 @@ struct Command {
     kAnswer,
     kRun,
     kStatusBar,
+    kPlugInInfo,
     kQuit
   };
   Kind kind = Kind::kNone;

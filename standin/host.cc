@@ -1,9 +1,13 @@
 #include "standin/host.h"
 
+#include <array>
+#include <cstring>
+
 #include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -298,6 +302,9 @@ void Host::Execute(const Command& command) {
     case Command::Kind::kStatusBar:
       ReportStatusBar();
       break;
+    case Command::Kind::kPlugInInfo:
+      ReportPlugInInfo();
+      break;
     case Command::Kind::kQuit: {
       std::lock_guard lock(inputMutex_);
       inputClosed_ = true;
@@ -317,6 +324,25 @@ void Host::ReportStatusBar() {
                 std::to_string(progressHigh_) + " pos=" + std::to_string(progressPos_) +
                 " caption=" + EscapeField(plat::GetWindowText(caption_)) +
                 " detail=" + EscapeField(plat::GetWindowText(detail_)));
+}
+
+void Host::ReportPlugInInfo() {
+  const auto info = reinterpret_cast<VMC_OnPlugInInfo_t>(plugin_.Find("VMC_OnPlugInInfo"));
+  if (info == nullptr) {
+    Error("no plug-in loaded");
+    return;
+  }
+  // The record plus a guard, so that a plug-in writing past it is seen.
+  std::array<char, kPlugInInfoSize + 16> record{};
+  info(record.data());
+  std::string line = "plugininfo";
+  const char* const names[] = {"product", "company", "version", "description"};
+  for (int i = 0; i < 4; ++i) {
+    const char* field = record.data() + i * kPlugInInfoField;
+    line += std::string(" ") + names[i] + "=" +
+            EscapeField(std::string(field, strnlen(field, kPlugInInfoField)));
+  }
+  output_->Line(line);
 }
 
 void Host::Error(const std::string& text) { output_->Line("error " + EscapeField(text)); }

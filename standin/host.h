@@ -133,6 +133,7 @@ class Host {
 
   void RunRegistered(const std::string& caption);
   void ReportStatusBar();
+  void ReportPlugInInfo();
 
   Options options_;
   Output* output_;

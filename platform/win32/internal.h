@@ -1,0 +1,27 @@
+// Glue between the files of the Win32 backend. Declares nothing of the system's
+// own headers: every system type crosses here as an opaque pointer or integer.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/types.h"
+
+namespace plat {
+
+class Event;
+
+namespace win32 {
+
+// The kernel handle behind an event of this backend (a HANDLE).
+void* NativeEventHandle(const Event& event);
+
+// Drops the bookkeeping of every timer of a window that is being destroyed
+// (the system stops them itself).
+void ForgetTimersOf(WindowHandle window);
+
+// The module (HINSTANCE) that contains this backend: the plug-in library or
+// the program it is linked into.
+void* BackendModule();
+
+}  // namespace win32
+}  // namespace plat

@@ -1,0 +1,174 @@
+// Winsock backend: Poller. Each socket entry gets an event object of its own
+// for the time of a wait (WSAEventSelect); wake signals are waited on
+// directly. As in WaitSocket, the state test follows the association, so
+// readiness from before the wait is not missed.
+#include <winsock2.h>
+
+#include <vector>
+
+#include "platform/poller.h"
+#include "platform/tcp_listener.h"
+#include "platform/tcp_socket.h"
+#include "platform/wake_signal.h"
+#include "platform/win32/net_internal.h"
+
+namespace plat::net {
+
+namespace {
+enum class Kind { kSocket, kListener, kSignal };
+}  // namespace
+
+struct Poller::Impl {
+  struct Entry {
+    Kind kind;
+    const void* object;
+    unsigned interest;
+    unsigned events;
+  };
+  std::vector<Entry> entries;
+};
+
+Poller::Poller() : impl_(std::make_unique<Impl>()) {}
+Poller::~Poller() = default;
+
+std::size_t Poller::Add(const TcpSocket& socket, unsigned interest) {
+  impl_->entries.push_back({Kind::kSocket, &socket, interest & (kReadable | kWritable), 0});
+  return impl_->entries.size() - 1;
+}
+
+std::size_t Poller::Add(const TcpListener& listener) {
+  impl_->entries.push_back({Kind::kListener, &listener, kReadable, 0});
+  return impl_->entries.size() - 1;
+}
+
+std::size_t Poller::Add(const WakeSignal& signal) {
+  impl_->entries.push_back({Kind::kSignal, &signal, kReadable, 0});
+  return impl_->entries.size() - 1;
+}
+
+void Poller::Clear() { impl_->entries.clear(); }
+
+std::size_t Poller::size() const { return impl_->entries.size(); }
+
+unsigned Poller::Events(std::size_t index) const {
+  return index < impl_->entries.size() ? impl_->entries[index].events : 0;
+}
+
+namespace {
+
+std::uintptr_t SocketOf(Kind kind, const void* object) {
+  if (kind == Kind::kSocket) {
+    auto* impl = static_cast<const TcpSocket*>(object)->impl();
+    return impl ? impl->socket : win32::kNoSocket;
+  }
+  auto* impl = static_cast<const TcpListener*>(object)->impl();
+  return impl ? impl->socket : win32::kNoSocket;
+}
+
+// The events of a socket entry now.
+unsigned SocketEvents(std::uintptr_t socket, unsigned interest) {
+  unsigned want = 0;
+  if (interest & Poller::kReadable) want |= win32::kWantRead;
+  if (interest & Poller::kWritable) want |= win32::kWantWrite;
+  const unsigned state = win32::SocketState(socket, want | win32::kWantRead);
+  unsigned events = 0;
+  if ((state & win32::kWantWrite) && (interest & Poller::kWritable)) events |= Poller::kWritable;
+  if (state & win32::kFailedState) events |= Poller::kFailed;
+  if (state & win32::kWantRead) {
+    // Readable because the peer closed or reset? A peek tells without taking.
+    char c;
+    const int n = ::recv(static_cast<SOCKET>(socket), &c, 1, MSG_PEEK);
+    const int err = n < 0 ? ::WSAGetLastError() : 0;
+    if (n == 0 || (n < 0 && err != WSAEWOULDBLOCK && err != WSAENOTCONN && err != WSAEINVAL)) {
+      events |= Poller::kHangUp;
+      if (n < 0) events |= Poller::kFailed;
+    }
+    if (interest & Poller::kReadable) events |= Poller::kReadable;
+  }
+  return events;
+}
+
+}  // namespace
+
+WaitResult Poller::Wait(int timeout_ms) {
+  auto& entries = impl_->entries;
+  bool closed_entry = false;
+  for (auto& e : entries) {
+    e.events = 0;
+    if (e.kind != Kind::kSignal && SocketOf(e.kind, e.object) == win32::kNoSocket) {
+      e.events = kFailed;
+      closed_entry = true;
+    }
+  }
+  if (closed_entry) return WaitResult::kReady;
+  if (entries.size() >= MAXIMUM_WAIT_OBJECTS) return WaitResult::kError;
+
+  // Associate every socket with an event of its own.
+  std::vector<HANDLE> handles;
+  std::vector<WSAEVENT> owned;
+  bool ok = true;
+  for (auto& e : entries) {
+    if (e.kind == Kind::kSignal) {
+      handles.push_back(static_cast<const WakeSignal*>(e.object)->impl().event);
+      continue;
+    }
+    WSAEVENT event = ::WSACreateEvent();
+    if (event == WSA_INVALID_EVENT) {
+      ok = false;
+      break;
+    }
+    owned.push_back(event);
+    handles.push_back(event);
+    long mask = FD_CLOSE | FD_READ | FD_ACCEPT;
+    if (e.interest & kWritable) mask |= FD_WRITE | FD_CONNECT;
+    if (::WSAEventSelect(static_cast<SOCKET>(SocketOf(e.kind, e.object)), event, mask) != 0) {
+      ok = false;
+      break;
+    }
+  }
+
+  WaitResult result = WaitResult::kError;
+  win32::Deadline deadline(timeout_ms);
+  while (ok) {
+    bool any = false;
+    for (auto& e : entries) {
+      if (e.kind == Kind::kSignal) {
+        e.events = static_cast<const WakeSignal*>(e.object)->IsSet() ? kReadable : 0;
+      } else {
+        e.events = SocketEvents(SocketOf(e.kind, e.object), e.interest);
+      }
+      any = any || e.events != 0;
+    }
+    if (any) {
+      result = WaitResult::kReady;
+      break;
+    }
+    if (deadline.Expired() || timeout_ms == 0) {
+      result = WaitResult::kTimedOut;
+      break;
+    }
+    const int left = deadline.RemainingMs();
+    const DWORD r = ::WaitForMultipleObjects(static_cast<DWORD>(handles.size()), handles.data(),
+                                             FALSE, left < 0 ? INFINITE : static_cast<DWORD>(left));
+    if (r == WAIT_FAILED) break;
+    // Re-arm the socket events; the state test above decides.
+    std::size_t k = 0;
+    for (auto& e : entries) {
+      if (e.kind == Kind::kSignal) continue;
+      WSANETWORKEVENTS fired;
+      ::WSAEnumNetworkEvents(static_cast<SOCKET>(SocketOf(e.kind, e.object)), owned[k++], &fired);
+    }
+  }
+
+  std::size_t k = 0;
+  for (auto& e : entries) {
+    if (e.kind == Kind::kSignal) continue;
+    if (k < owned.size())
+      ::WSAEventSelect(static_cast<SOCKET>(SocketOf(e.kind, e.object)), nullptr, 0);
+    ++k;
+  }
+  for (WSAEVENT event : owned) ::WSACloseEvent(event);
+  return result;
+}
+
+}  // namespace plat::net

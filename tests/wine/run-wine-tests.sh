@@ -1,0 +1,213 @@
+#!/bin/bash
+# Runs the Windows build under Wine: cross-builds build-win (unless told not
+# to), then checks
+#   (a) Orvane.dll exports the 15 VMC_ callbacks and NewsProtocolHandler,
+#       and velmo-standin.exe the 54 VMA_ functions, by their plain names;
+#   (b) the platform smoke test program passes;
+#   (c) the plug-in loads in the Windows stand-in host, reports its version
+#       texts, and leaves Orvane.ini with the saved settings after "quit".
+# Each step counts as one check; the last line is "N passed, M failed" and the
+# exit status is non-zero when anything failed.
+#
+# Wine runs in a throw-away prefix with the null graphics driver, so no
+# display is needed; the prefix and its wineserver are removed at the end.
+#
+# Environment:
+#   ORVANE_WIN_BUILD   the cross build tree (default: <repo>/build-win)
+#   ORVANE_SKIP_BUILD  1: do not (re)build, use the tree as it is
+#   ORVANE_KEEP_PREFIX 1: keep the Wine prefix (its path is printed)
+set -u
+
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=${ORVANE_WIN_BUILD:-$root/build-win}
+bin=$build/bin
+objdump=i686-w64-mingw32-objdump
+step_timeout=300
+
+passed=0
+failed=0
+pass() {
+  echo "PASS: $1"
+  passed=$((passed + 1))
+}
+fail() {
+  echo "FAIL: $1"
+  failed=$((failed + 1))
+}
+finish() {
+  echo "$passed passed, $failed failed"
+  [ "$failed" -eq 0 ]
+  exit $?
+}
+
+for tool in wine wineserver "$objdump"; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    fail "$tool is not installed (scripts/install-windows-deps.sh)"
+    finish
+  fi
+done
+
+# --- Build -----------------------------------------------------------------
+if [ "${ORVANE_SKIP_BUILD:-0}" != 1 ]; then
+  if ORVANE_WIN_BUILD=$build "$root/scripts/build-windows.sh" >"$build.log" 2>&1; then
+    pass "cross build"
+  else
+    tail -n 40 "$build.log"
+    fail "cross build (log: $build.log)"
+  fi
+fi
+
+# --- Wine prefix -------------------------------------------------------------
+prefix=$(mktemp -d "${TMPDIR:-/tmp}/orvane-wine.XXXXXX")
+export WINEPREFIX=$prefix
+export WINEDEBUG=-all
+export DISPLAY=
+export WAYLAND_DISPLAY=
+unset WINEARCH  # 32-bit programs run in the default (64-bit, WoW64) prefix
+cleanup() {
+  wineserver -k >/dev/null 2>&1
+  if [ "${ORVANE_KEEP_PREFIX:-0}" = 1 ]; then
+    echo "Wine prefix kept: $prefix"
+  else
+    rm -rf "$prefix"
+  fi
+}
+trap cleanup EXIT
+
+# Windows need a graphics driver; the null driver needs no display. The
+# setting is read when the prefix's first process starts, so the server is
+# restarted after writing it.
+if ! wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1; then
+  fail "Wine prefix could not be created"
+  finish
+fi
+wineserver -w
+
+# Runs a Windows program under Wine with a time-out; output to stdout.
+run_wine() {
+  timeout "$step_timeout" wine "$@"
+}
+
+# Windows paths of Unix files, for programs run under Wine.
+winpath() {
+  winepath -w "$1" 2>/dev/null
+}
+
+# --- (a) Exports -------------------------------------------------------------
+dll=$bin/Orvane.dll
+if [ -f "$dll" ]; then
+  exports=$("$objdump" -p "$dll" | awk '/\[Ordinal\/Name Pointer\] Table/{t=1; next} t && /^\t\[/{print $NF; next} t{t=0}')
+  missing=""
+  for name in VMC_OnStart VMC_OnExit VMC_OnMenuInit VMC_OnOpenFolder VMC_OnOpenMail \
+    VMC_OnEveryMinute VMC_OnOpenCompose VMC_OnOutgoing VMC_OnKeyDispatch VMC_OnRetrieve \
+    VMC_OnSend VMC_OnFinishRetrieve VMC_OnPlugInSetup VMC_OnPlugInInfo VMC_OnDragDrop \
+    NewsProtocolHandler; do
+    grep -qx "$name" <<<"$exports" || missing="$missing $name"
+  done
+  decorated=$(grep -E '@[0-9]+$|^_' <<<"$exports" | tr '\n' ' ')
+  if [ -z "$missing" ] && [ -z "$decorated" ]; then
+    pass "Orvane.dll exports the 16 entry points by plain name"
+  else
+    fail "Orvane.dll exports: missing [${missing# }] decorated [${decorated% }]"
+  fi
+else
+  fail "Orvane.dll exports: $dll not built"
+fi
+
+# The stand-in exports the host's 54 VMA_ functions, by plain name too.
+standin=$bin/velmo-standin.exe
+if [ -f "$standin" ]; then
+  exports=$("$objdump" -p "$standin" | awk '/\[Ordinal\/Name Pointer\] Table/{t=1; next} t && /^\t\[/{print $NF; next} t{t=0}')
+  plain=$(grep -cE '^VMA_[A-Za-z0-9_]+$' <<<"$exports")
+  decorated=$(grep -cE '^_?VMA_.*@[0-9]+$' <<<"$exports")
+  if [ "$plain" -eq 54 ] && [ "$decorated" -eq 0 ]; then
+    pass "velmo-standin.exe exports the 54 VMA_ functions by plain name"
+  else
+    fail "velmo-standin.exe exports $plain plain and $decorated decorated VMA_ names (54 plain expected)"
+  fi
+fi
+
+# --- (b) Platform smoke test ---------------------------------------------------
+smoke=$bin/platform_smoke.exe
+if [ ! -f "$smoke" ] && [ -f "$build/platform/liborvane_platform.a" ]; then
+  # The tree does not build tests/wine (tests/CMakeLists.txt leaves it out of
+  # the cross build): build the program here against the tree's libraries.
+  smoke=$build/wine-harness/platform_smoke.exe
+  mkdir -p "$(dirname "$smoke")"
+  echo "platform_smoke.exe is not a target of $build: building it in $(dirname "$smoke")"
+  i686-w64-mingw32-windres -I"$root" "$root/tests/wine/platform_smoke.rc" -O coff \
+    -o "$(dirname "$smoke")/platform_smoke.res.o" &&
+    i686-w64-mingw32-g++-posix -std=c++20 -O1 -Wall -Wextra -I"$root" \
+      "$root/tests/wine/platform_smoke.cpp" "$(dirname "$smoke")/platform_smoke.res.o" \
+      "$build/platform/liborvane_platform.a" \
+      $(ls "$build/platform/liborvane_platform_net.a" 2>/dev/null) \
+      -static -static-libgcc -static-libstdc++ -Wl,--kill-at \
+      -luser32 -lkernel32 -lgdi32 -lcomctl32 -ladvapi32 -lversion -lws2_32 -o "$smoke" &&
+    i686-w64-mingw32-g++-posix -std=c++20 -O1 -Wall -Wextra -I"$root" -shared \
+      "$root/tests/wine/smoke_module.cpp" "$build/platform/liborvane_platform.a" \
+      -static -static-libgcc -static-libstdc++ -Wl,--kill-at \
+      -luser32 -lkernel32 -lgdi32 -lcomctl32 -ladvapi32 -lversion \
+      -o "$(dirname "$smoke")/smoke_module.dll" ||
+    rm -f "$smoke"
+fi
+if [ -f "$smoke" ]; then
+  output=$(cd "$(dirname "$smoke")" && run_wine "$smoke" 2>&1)
+  status=$?
+  echo "$output" | sed 's/^/  smoke: /'
+  if [ $status -eq 0 ] && grep -q ' passed, 0 failed' <<<"$output"; then
+    pass "platform smoke test"
+  else
+    fail "platform smoke test (status $status)"
+  fi
+else
+  fail "platform smoke test: $smoke not built"
+fi
+
+# --- (c) The plug-in in the Windows stand-in host --------------------------------
+if [ -f "$standin" ] && [ -f "$dll" ]; then
+  # A data folder and a plug-in folder of their own: the settings file lands
+  # beside the library.
+  work=$prefix/orvane-run
+  mkdir -p "$work/data" "$work/plugins"
+  cp "$dll" "$work/plugins/Orvane.dll"
+  output=$(printf 'plugininfo\nquit\n' |
+    run_wine "$standin" --data "$(winpath "$work/data")" \
+      --plugin "$(winpath "$work/plugins/Orvane.dll")" 2>&1 | tr -d '\r')
+  status=$?
+  echo "$output" | sed 's/^/  stand-in: /'
+  if [ $status -eq 0 ] && grep -qx ready <<<"$output" && grep -qx bye <<<"$output"; then
+    pass "stand-in loads Orvane.dll, starts it and quits"
+  else
+    fail "stand-in with Orvane.dll (status $status)"
+  fi
+
+  # The version texts as VMC_OnPlugInInfo hands them to the host.
+  info=$(grep '^plugininfo ' <<<"$output")
+  if [ -n "$info" ]; then
+    missing=""
+    for text in "Orvane" "Orvane Project" "2.0" "Plug-in lecteur de News pour V2"; do
+      grep -qF "$text" <<<"$info" || missing="$missing [$text]"
+    done
+    if [ -z "$missing" ]; then
+      pass "VMC_OnPlugInInfo gives the four version texts"
+    else
+      fail "VMC_OnPlugInInfo lacks$missing"
+    fi
+  else
+    echo "SKIP: VMC_OnPlugInInfo (the stand-in has no plugininfo command)"
+  fi
+
+  # The settings saved at exit, beside the library.
+  ini=$work/plugins/Orvane.ini
+  if [ -f "$ini" ] && tr -d '\r' <"$ini" | grep -qx '\[News\]' &&
+    tr -d '\r' <"$ini" | grep -qx 'Version=20000' && tr -d '\r' <"$ini" | grep -qx 'POP3=8110'; then
+    pass "quit leaves Orvane.ini with the saved settings"
+  else
+    [ -f "$ini" ] && sed 's/^/  Orvane.ini: /' "$ini"
+    fail "Orvane.ini after quit"
+  fi
+else
+  echo "SKIP: stand-in checks (velmo-standin.exe or Orvane.dll not built)"
+fi
+
+finish

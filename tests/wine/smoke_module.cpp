@@ -1,0 +1,35 @@
+// A second module for the platform smoke test: a library with its own copy of
+// the backend, as the plug-in library is beside its host. The smoke test
+// drives it to check what must work across modules.
+#include <string>
+
+#include "platform/callconv.h"
+#include "platform/message_box.h"
+#include "platform/window.h"
+
+extern "C" {
+
+// Shows a Yes/No box from this module (the host's answerer must answer it).
+PLAT_EXPORT int PLAT_STDCALL SmokeModuleBox(const char* text) {
+  return plat::MessageBox(0, text, "Confirmer - Orvane", plat::kMbYesNo | plat::kMbIconQuestion);
+}
+
+PLAT_EXPORT int PLAT_STDCALL SmokeModuleSetText(plat::WindowHandle window, const char* text) {
+  return plat::SetWindowText(window, text) ? 1 : 0;
+}
+
+// Subclasses a window of the host: kWmUser + 30 is answered here with 7,
+// everything else goes on to the host's procedure.
+PLAT_EXPORT int PLAT_STDCALL SmokeModuleSubclass(plat::WindowHandle window) {
+  static plat::WindowProc old;
+  old = plat::SetWindowProc(
+      window, [](plat::WindowHandle w, std::uint32_t m, plat::WParam wp, plat::LParam lp) {
+        if (m == plat::kWmUser + 30) return plat::LResult{7};
+        return old(w, m, wp, lp);
+      });
+  return old ? 1 : 0;
+}
+
+PLAT_EXPORT int PLAT_STDCALL SmokeModuleLiveWindows() { return plat::LiveWindowCount(); }
+
+}  // extern "C"
