@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <string>
+#include <string_view>
 
 #include "platform/net.h"
 
@@ -212,6 +213,30 @@ bool TOrvaneSock::ReadData(std::string& data) {
   }
 }
 
+// The send path of SendCommand and SendData: the connection is open.
+bool TOrvaneSock::SendBytes(std::string_view bytes) {
+  if (Aborted()) {
+    failure_ = "Socket send aborted";
+    return false;
+  }
+  int err = socket_.SendAll(bytes, TimeOut < 0 ? -1 : TimeOut, &abort_);
+  if (err == plat::net::kErrInterrupted) {
+    failure_ = "Socket send aborted";
+    return false;
+  }
+  if (err == plat::net::kErrTimedOut) {
+    failure_ = "Socket send timed out";
+    return false;
+  }
+  if (err != 0) {
+    failure_ = "Connection closed";
+    LogSocketError(err);
+    CloseAndReport();
+    return false;
+  }
+  return true;
+}
+
 void TOrvaneSock::SendCommand(const std::string& command, std::string& reply) {
   reply.clear();
   if (!Connected()) {
@@ -233,25 +258,7 @@ void TOrvaneSock::SendCommand(const std::string& command, std::string& reply) {
   // One write through the data buffer: the line with CR LF must fit it.
   std::string out = command.substr(0, std::min(command.size(), kDataBufferSize - 3));
   out += "\r\n";
-  if (Aborted()) {
-    failure_ = "Socket send aborted";
-    return;
-  }
-  int err = socket_.SendAll(out, TimeOut < 0 ? -1 : TimeOut, &abort_);
-  if (err == plat::net::kErrInterrupted) {
-    failure_ = "Socket send aborted";
-    return;
-  }
-  if (err == plat::net::kErrTimedOut) {
-    failure_ = "Socket send timed out";
-    return;
-  }
-  if (err != 0) {
-    failure_ = "Connection closed";
-    LogSocketError(err);
-    CloseAndReport();
-    return;
-  }
+  if (!SendBytes(out)) return;
   if (ReadLine(reply)) Log(Trim(reply));
 }
 
@@ -259,6 +266,14 @@ std::string TOrvaneSock::SendCommand(const std::string& command) {
   std::string reply;
   SendCommand(command, reply);
   return reply;
+}
+
+bool TOrvaneSock::SendData(std::string_view bytes) {
+  if (!Connected()) {
+    failure_ = "Not connected";
+    return false;
+  }
+  return SendBytes(bytes);
 }
 
 bool TOrvaneSock::Login() {

@@ -2,16 +2,19 @@
 //
 // An instance is one connection: Login connects with a time-out, waits for the
 // greeting, sends MODE READER and, when UserName is set, AUTHINFO USER/PASS.
-// SendCommand sends one command line and reads the first reply line; ReadLine
-// and ReadData read multi-line answers (the caller detects the final "." line;
-// nothing is dot-unstuffed). Quit says QUIT and closes. Every line sent and
-// received is reported through OnLogOutput.
+// SendCommand sends one command line and reads the first reply line; SendData
+// sends raw bytes (an article after POST: the caller dot-stuffs). ReadLine and
+// ReadData read multi-line answers (the caller detects the final "." line;
+// nothing is dot-unstuffed). Quit says QUIT and closes. Every command sent and
+// every greeting and reply line is reported through OnLogOutput; the bytes of
+// SendData are not.
 //
 // The calls block. One thread uses an instance; only Cancel may be called from
 // another thread: it ends a connect, a send or a wait for data within
-// milliseconds, and every later ReadLine / ReadData / SendCommand fails at once
-// until the next Login (Connect clears the abort flag). Waits are on the socket
-// itself (no polling with sleeps): a reply is handed on as soon as it arrives.
+// milliseconds, and every later ReadLine / ReadData / SendCommand / SendData
+// fails at once until the next Login (Connect clears the abort flag). Waits are
+// on the socket itself (no polling with sleeps): a reply is handed on as soon
+// as it arrives.
 //
 // Nothing is thrown out of the operations: failures are false results or empty
 // replies, and "!!! " lines in the log.
@@ -41,6 +44,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "platform/tcp_socket.h"
 #include "platform/wake_signal.h"
@@ -89,6 +93,13 @@ class TOrvaneSock {
   void SendCommand(const std::string& command, std::string& reply);
   std::string SendCommand(const std::string& command);  // same, returning the reply
 
+  // Sends bytes as they are (no line end added, nothing logged), waiting up to
+  // TimeOut whenever the socket takes no more. True when all were handed to
+  // the system. False when not connected, after Cancel ("Socket send
+  // aborted"), after TimeOut ("Socket send timed out"; the connection stays
+  // open) or on a socket error, which is logged and closes the connection.
+  bool SendData(std::string_view bytes);
+
   // Reads one line (text up to and including the LF) from ReceiveBuffer and
   // the socket. False when not connected, after TimeOut, after Cancel, when the
   // connection closes, or when more than kMaxLineLength bytes arrive without a
@@ -134,6 +145,7 @@ class TOrvaneSock {
  private:
   enum class ReadResult { kData, kNothing, kFailed };
   ReadResult ReadAvailable(std::string& into);
+  bool SendBytes(std::string_view bytes);
   void Log(const std::string& text);
   void LogSocketError(int code);
   void CloseAndReport();

@@ -32,7 +32,7 @@ TPostArticleThread::~TPostArticleThread() {
 TStatus TPostArticleThread::PrepareArticle(const TNntpAccount& account, std::string_view article,
                                            int partialSizeKb, std::string_view tempFolder) {
   TPostObserver* observer = observer_;
-  auto link = std::make_unique<TNntpPostLink>(account, [observer](const std::string& line) {
+  auto link = std::make_unique<TOrvanePostLink>(account, [observer](const std::string& line) {
     if (observer) observer->OnLog(line);
   });
   return PrepareArticle(std::move(link), article, partialSizeKb, tempFolder);

@@ -29,7 +29,7 @@
 #include "platform/atom.h"
 #include "platform/event.h"
 #include "platform/thread.h"
-#include "plugin/posting/nntp_post_link.h"
+#include "plugin/posting/orvane_post_link.h"
 #include "plugin/posting/post_link.h"
 #include "plugin/posting/post_observer.h"
 #include "plugin/posting/temp_file_set.h"

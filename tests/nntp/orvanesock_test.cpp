@@ -378,6 +378,61 @@ TEST_F(OrvaneSockTest, ReadLineEndsAtTimeOut) {
   EXPECT_TRUE(sock_.Connected());  // a time-out does not close
 }
 
+TEST_F(OrvaneSockTest, SendDataArrivesByteForByteAndIsNotLogged) {
+  Greeted().On("POST", "340 send article").ExpectData().Line("240 article posted");
+  ASSERT_TRUE(sock_.Login());
+  // Larger than the socket buffers, so the send has to wait for the server.
+  std::string article = "Subject: raw\r\n\r\n..stuffed\r\nbare LF\n\tTAB \x01\xff\r\n";
+  for (int i = 0; article.size() < 1024 * 1024; ++i) {
+    article += "line " + std::to_string(i) + std::string(i % 997, 'z') + "\r\n";
+  }
+  ASSERT_EQ(sock_.SendCommand("POST"), "340 send article\r\n");
+  ASSERT_TRUE(sock_.SendData(article));
+  EXPECT_TRUE(sock_.SendData(""));
+  EXPECT_EQ(sock_.SendCommand("."), "240 article posted\r\n");
+  EXPECT_EQ(server_.Raw(0), "MODE READER\r\nPOST\r\n" + article + ".\r\n");
+  auto log = Log();
+  ASSERT_GE(log.size(), 4u);
+  EXPECT_EQ(std::vector<std::string>(log.end() - 4, log.end()),
+            (std::vector<std::string>{"POST", "340 send article", ".", "240 article posted"}));
+  EXPECT_TRUE(server_.Errors().empty());
+}
+
+TEST_F(OrvaneSockTest, SendDataFailsWhenNotConnectedOrTheServerHasGone) {
+  EXPECT_FALSE(sock_.SendData("x"));
+  EXPECT_EQ(sock_.LastFailure(), "Not connected");
+  Greeted().On("POST", "340 send article").Reset();
+  ASSERT_TRUE(sock_.Login());
+  ASSERT_EQ(sock_.SendCommand("POST"), "340 send article\r\n");
+  ASSERT_TRUE(server_.WaitForClosed(0, 5000));
+  EXPECT_FALSE(sock_.SendData(std::string(4 * 1024 * 1024, 'a')));
+  EXPECT_FALSE(sock_.Connected());
+  EXPECT_TRUE(LogHas("!!! 10054:Connection reset by peer (errno=10054)"));
+  EXPECT_EQ(disconnects_.load(), 1);
+  EXPECT_FALSE(sock_.SendData("x"));
+  EXPECT_EQ(sock_.LastFailure(), "Not connected");
+}
+
+TEST_F(OrvaneSockTest, CancelEndsASendTheServerDoesNotTake) {
+  plat::net::TcpListener deaf;  // completes the connect but never reads
+  ASSERT_EQ(deaf.Listen("127.0.0.1", 0), 0);
+  sock_.Port = deaf.Port();
+  sock_.TimeOut = 60000;
+  ASSERT_TRUE(sock_.Connect());
+  std::thread canceller([this] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    sock_.Cancel();
+  });
+  auto start = Clock::now();
+  EXPECT_FALSE(sock_.SendData(std::string(64 * 1024 * 1024, 'b')));
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(10));
+  canceller.join();
+  EXPECT_EQ(sock_.LastFailure(), "Socket send aborted");
+  EXPECT_TRUE(sock_.Connected());  // a cancelled send does not close
+  EXPECT_FALSE(sock_.SendData("x"));
+  EXPECT_EQ(LogCount("!!! "), 0);
+}
+
 TEST_F(OrvaneSockTest, CancelFromAnotherThreadEndsReadLinePromptly) {
   Greeted();
   ASSERT_TRUE(sock_.Login());
