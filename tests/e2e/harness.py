@@ -4,6 +4,11 @@ the local INN server, and the plug-in's files.
 The tests run the built programs (ORVANE_BIN_DIR, default ../../build-e2e/bin)
 against the news server of scripts/inn/start-inn.sh on 127.0.0.1 at
 ORVANE_INN_PORT. Everything talks over the loopback address only.
+
+ORVANE_E2E_TARGET=wine runs the Windows build instead: velmo-standin.exe with
+Orvane.dll from ORVANE_WIN_BIN_DIR (the cross build's bin folder) under Wine,
+in the prefix the caller gives by WINEPREFIX (tests/wine/run-wine-tests.sh
+does so). The host gets Windows paths; the tests themselves are the same.
 """
 
 import os
@@ -19,12 +24,25 @@ import unittest
 import uuid
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-BIN_DIR = os.environ.get(
-    "ORVANE_BIN_DIR", os.path.join(HERE, "..", "..", "build-e2e", "bin"))
-STANDIN = os.path.join(BIN_DIR, "velmo-standin")
-PLUGIN_FILES = ("Orvane.so", "libOrvanePlatform.so")
+TARGET = os.environ.get("ORVANE_E2E_TARGET", "native").strip() or "native"
+if TARGET == "native":
+    BIN_DIR = os.environ.get(
+        "ORVANE_BIN_DIR", os.path.join(HERE, "..", "..", "build-e2e", "bin"))
+    STANDIN = os.path.join(BIN_DIR, "velmo-standin")
+    PLUGIN_FILES = ("Orvane.so", "libOrvanePlatform.so")
+elif TARGET == "wine":
+    BIN_DIR = os.environ.get(
+        "ORVANE_WIN_BIN_DIR", os.path.join(HERE, "..", "..", "build-win", "bin"))
+    STANDIN = os.path.join(BIN_DIR, "velmo-standin.exe")
+    PLUGIN_FILES = ("Orvane.dll",)
+else:
+    raise RuntimeError("ORVANE_E2E_TARGET must be native or wine, not %r" % TARGET)
+PLUGIN = PLUGIN_FILES[0]  # the library the host loads
 
 TIMEOUT = 30.0  # seconds for any single wait of these tests
+# Starting and ending the host: a Wine process may need far longer than a
+# native one (the prefix's services, loading the program's libraries).
+HOST_TIMEOUT = 120.0 if TARGET == "wine" else TIMEOUT
 
 SKIP_NOTE = "e2e skipped: ORVANE_INN_PORT is not set (start scripts/inn/start-inn.sh)"
 
@@ -44,7 +62,14 @@ def require_inn():
         raise unittest.SkipTest(SKIP_NOTE)
     for path in [STANDIN] + [os.path.join(BIN_DIR, f) for f in PLUGIN_FILES]:
         if not os.path.exists(path):
-            raise RuntimeError("not built: %s (set ORVANE_BIN_DIR)" % path)
+            raise RuntimeError("not built: %s (set %s)" % (
+                path, "ORVANE_WIN_BIN_DIR" if TARGET == "wine" else "ORVANE_BIN_DIR"))
+    if TARGET == "wine":
+        for tool in ("wine", "winepath"):
+            if shutil.which(tool) is None:
+                raise RuntimeError("%s is not installed" % tool)
+        if not os.environ.get("WINEPREFIX"):
+            raise RuntimeError("ORVANE_E2E_TARGET=wine needs WINEPREFIX")
     with Nntp(port) as nntp:
         code, _ = nntp.command("GROUP orvane.test.a")
         if code != 211:
@@ -54,6 +79,24 @@ def require_inn():
 
 def server_key(port):
     return "127.0.0.1:%d" % port
+
+
+def host_command():
+    """The command line that starts the stand-in host (before its arguments)."""
+    return ["wine", STANDIN] if TARGET == "wine" else [STANDIN]
+
+
+def host_path(path):
+    """path as the host program sees it: a Windows path under Wine."""
+    if TARGET != "wine":
+        return path
+    result = subprocess.run(["winepath", "-w", path], capture_output=True,
+                            timeout=HOST_TIMEOUT)
+    lines = result.stdout.decode("utf-8", "replace").splitlines()
+    if result.returncode != 0 or not lines or not lines[0].strip():
+        raise RuntimeError("winepath -w %s: status %d, %r" % (
+            path, result.returncode, result.stderr))
+    return lines[0].strip()
 
 
 def free_port():
@@ -255,17 +298,24 @@ class Host:
     # -- process ------------------------------------------------------------
 
     def start(self):
+        command = host_command() + [
+            "--data", host_path(self.data),
+            "--plugin", host_path(os.path.join(self.plugins, PLUGIN))]
         self._stderr = open(os.path.join(self.root, "stderr.txt"), "wb")
         self.proc = subprocess.Popen(
-            [STANDIN, "--data", self.data,
-             "--plugin", os.path.join(self.plugins, "Orvane.so")],
-            stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=self._stderr)
+            command, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=self._stderr)
         self._reader = threading.Thread(target=self._read, daemon=True)
         self._reader.start()
-        self.expect("ready")
-        self._wait_listening()
+        try:
+            self.expect("ready", timeout=HOST_TIMEOUT)
+            self._wait_listening()
+        except BaseException:
+            # No `with` block runs stop() for a host that did not start.
+            self._end_process()
+            raise
 
     def _read(self):
+        # Windows programs end their lines with CR LF: both are cut off.
         for raw in self.proc.stdout:
             self._queue.put(raw.decode("cp1252").rstrip("\r\n"))
         self._queue.put(None)
@@ -296,7 +346,7 @@ class Host:
     def _wait_listening(self):
         """The gateway starts listening on its own thread after `ready`: wait
         until its greeting comes."""
-        deadline = time.monotonic() + TIMEOUT
+        deadline = time.monotonic() + HOST_TIMEOUT
         delay = 0.01
         while True:
             try:
@@ -324,26 +374,34 @@ class Host:
             return
         try:
             self.send("quit")
-            self.expect("bye")
-            code = self.proc.wait(timeout=TIMEOUT)
+            self.expect("bye", timeout=HOST_TIMEOUT)
+            code = self.proc.wait(timeout=HOST_TIMEOUT)
             if code != 0:
                 with open(os.path.join(self.root, "stderr.txt"), "rb") as f:
                     err = f.read().decode("cp1252", "replace")
                 raise AssertionError("host exit code %d; stderr:\n%s" % (code, err))
         finally:
-            if self.proc.poll() is None:
-                self.proc.kill()
-                self.proc.wait(timeout=TIMEOUT)
-            self.proc.stdin.close()
-            self.proc.stdout.close()
-            self._stderr.close()
-            self.proc = None
+            self._end_process()
+
+    def _end_process(self):
+        """Kills the host if it still runs and closes its pipes."""
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait(timeout=TIMEOUT)
+        self.proc.stdin.close()
+        self.proc.stdout.close()
+        self._stderr.close()
+        self.proc = None
 
     def cleanup(self):
         shutil.rmtree(self.root, ignore_errors=True)
 
     def __enter__(self):
-        self.start()
+        try:
+            self.start()
+        except BaseException:
+            self.cleanup()
+            raise
         return self
 
     def __exit__(self, *exc):
@@ -362,32 +420,17 @@ def pop3_user(inn_port):
 # POP3 against the gateway
 # ---------------------------------------------------------------------------
 
-ALREADY_CONNECTED = b"-ERR already connected"
-
-
 def pop3_login(host, password="x"):
-    """A logged-in poplib session with the gateway of host.
-
-    A poll that starts right after another poll of the same account said QUIT
-    can be refused with "-ERR already connected" for a moment (the ending
-    session still counts as connected until its NNTP QUIT is done; see
-    test_pop3_clients.QuitReleasesTheAccount). The login is retried on that
-    reply only, within the time-out; every other answer is the test's."""
-    deadline = time.monotonic() + TIMEOUT
-    delay = 0.01
-    while True:
-        pop = poplib.POP3("127.0.0.1", host.pop3_port, timeout=TIMEOUT)
-        try:
-            assert pop.user(pop3_user(host.inn_port)) == b"+OK Connecting to NNTP Server"
-            reply = pop.pass_(password)
-            assert reply == b"+OK Connected to NNTP Server", reply
-            return pop
-        except poplib.error_proto as error:
-            pop.close()
-            if error.args[0] != ALREADY_CONNECTED or time.monotonic() > deadline:
-                raise
-        time.sleep(delay)  # back-off between attempts
-        delay = min(delay * 2, 0.2)
+    """A logged-in poplib session with the gateway of host."""
+    pop = poplib.POP3("127.0.0.1", host.pop3_port, timeout=TIMEOUT)
+    try:
+        assert pop.user(pop3_user(host.inn_port)) == b"+OK Connecting to NNTP Server"
+        reply = pop.pass_(password)
+        assert reply == b"+OK Connected to NNTP Server", reply
+    except BaseException:
+        pop.close()
+        raise
+    return pop
 
 
 def pop3_list(pop):

@@ -123,12 +123,8 @@ class PollCycle(unittest.TestCase):
 
 class QuitReleasesTheAccount(unittest.TestCase):
 
-    # Known fault: after "+OK Bye!" the ending connection keeps its NNTP host
-    # registered until its NNTP QUIT has been answered and the connection has
-    # hung up (TPopServerClient::HandleQuit replies before the session ends;
-    # the host entry is dropped only in HangUp). A poll of the same account
-    # that logs in at once is refused with "-ERR already connected".
-    @unittest.expectedFailure
+    # A host polls again as soon as "+OK Bye!" arrives: the ending connection
+    # must no longer hold the account by then.
     def test_poll_right_after_quit_is_accepted(self):
         with harness.Host(INN, expire=0, groups={"orvane.test.empty": ""}) as host:
             replies = []

@@ -5,7 +5,11 @@
 #       and velmo-standin.exe the 54 VMA_ functions, by their plain names;
 #   (b) the platform smoke test program passes;
 #   (c) the plug-in loads in the Windows stand-in host, reports its version
-#       texts, and leaves Orvane.ini with the saved settings after "quit".
+#       texts, and leaves Orvane.ini with the saved settings after "quit";
+#   (d) with ORVANE_INN_PORT set (the local INN server of scripts/inn), the
+#       end-to-end POP3 tests of tests/e2e (test_pop3_clients, test_mail_form)
+#       pass against the Windows stand-in host and Orvane.dll, as they do
+#       against the native build; one check for the lot.
 # Each step counts as one check; the last line is "N passed, M failed" and the
 # exit status is non-zero when anything failed.
 #
@@ -16,6 +20,8 @@
 #   ORVANE_WIN_BUILD   the cross build tree (default: <repo>/build-win)
 #   ORVANE_SKIP_BUILD  1: do not (re)build, use the tree as it is
 #   ORVANE_KEEP_PREFIX 1: keep the Wine prefix (its path is printed)
+#   ORVANE_INN_PORT    port of the local INN server on 127.0.0.1; unset: (d)
+#                      is skipped
 set -u
 
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -208,6 +214,30 @@ if [ -f "$standin" ] && [ -f "$dll" ]; then
   fi
 else
   echo "SKIP: stand-in checks (velmo-standin.exe or Orvane.dll not built)"
+fi
+
+# --- (d) The end-to-end POP3 tests against the Windows build ---------------------
+# The same test modules as the native e2e tests, with the harness starting
+# velmo-standin.exe under Wine in this prefix. test_pop3_clients posts one
+# article to INN (the CTest test holds RESOURCE_LOCK orvane_inn).
+e2e_modules="test_pop3_clients test_mail_form"
+if [ -z "${ORVANE_INN_PORT:-}" ]; then
+  echo "SKIP: e2e POP3 tests under Wine (ORVANE_INN_PORT is not set; start scripts/inn/start-inn.sh)"
+elif ! command -v python3 >/dev/null 2>&1; then
+  fail "e2e POP3 tests under Wine: python3 is not installed"
+elif [ ! -f "$standin" ] || [ ! -f "$dll" ]; then
+  fail "e2e POP3 tests under Wine: velmo-standin.exe or Orvane.dll not built"
+else
+  output=$(cd "$root/tests/e2e" &&
+    ORVANE_E2E_TARGET=wine ORVANE_WIN_BIN_DIR=$bin PYTHONDONTWRITEBYTECODE=1 \
+      timeout "$((2 * step_timeout))" python3 -m unittest -v $e2e_modules 2>&1)
+  status=$?
+  echo "$output" | sed 's/^/  e2e: /'
+  if [ $status -eq 0 ] && ! grep -q 'e2e skipped' <<<"$output"; then
+    pass "e2e POP3 tests ($e2e_modules) under Wine"
+  else
+    fail "e2e POP3 tests ($e2e_modules) under Wine (status $status)"
+  fi
 fi
 
 finish
