@@ -1,11 +1,11 @@
 #include "standin/host.h"
 
-#include <array>
-#include <cstring>
-
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cctype>
+#include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -15,6 +15,8 @@
 #include "platform/message_queue.h"
 #include "platform/registry.h"
 #include "platform/window.h"
+#include "standin/compose_text.h"
+#include "standin/file_util.h"
 #include "standin/inbox_filer.h"
 #include "standin/socket_connection.h"
 #include "standin/text_util.h"
@@ -27,6 +29,9 @@ namespace {
 // the input reader posts to (it may read it before Start has finished).
 std::atomic<Host*> gHost{nullptr};
 std::atomic<plat::WindowHandle> gInputWindow{0};
+
+// The host's settings in the registry (current user).
+constexpr const char* kSettingsKey = "Software\\Norvale\\V2\\Settings";
 
 constexpr int kConnectTimeoutMs = 30000;
 // The gateway may collect articles for a long time before it answers LIST.
@@ -65,8 +70,8 @@ Status Host::Start() {
     return Status::Error("data folder does not exist: " + data_.root());
   }
   plat::registry::SetRegistryFile(data_.root() + "registry.dat");
-  plat::registry::WriteString(plat::registry::Root::kCurrentUser, "Software\\Norvale\\V2\\Settings",
-                              "DataDir", data_.root());
+  plat::registry::WriteString(plat::registry::Root::kCurrentUser, kSettingsKey, "DataDir",
+                              data_.root());
   plat::SetMessageBoxAnswerer(
       [this](const plat::ShownMessageBox& box) { return AnswerMessageBox(box); });
   inputMessage_ = plat::RegisterWindowMessage("VelmoStandinInput");
@@ -184,6 +189,8 @@ Status Host::LoadPlugin() {
   onFinishRetrieve_ =
       reinterpret_cast<VMC_OnFinishRetrieve_t>(plugin_.Find("VMC_OnFinishRetrieve"));
   onOpenCompose_ = reinterpret_cast<VMC_OnOpenCompose_t>(plugin_.Find("VMC_OnOpenCompose"));
+  onOutgoing_ = reinterpret_cast<VMC_OnOutgoing_t>(plugin_.Find("VMC_OnOutgoing"));
+  onSend_ = reinterpret_cast<VMC_OnSend_t>(plugin_.Find("VMC_OnSend"));
   if (onStart_ == nullptr || onExit_ == nullptr) {
     plugin_.Unload();
     return Status::Error("the plug-in exports no VMC_OnStart / VMC_OnExit");
@@ -204,8 +211,7 @@ int Host::Run() {
   if (onExit_ != nullptr) onExit_();
   onExit_ = nullptr;
   gInputWindow.store(0);
-  for (const auto& [window, source] : composes_) plat::DestroyWindow(window);
-  composes_.clear();
+  composes_.clear();  // before the plug-in goes: it may have hooked them
   plat::DestroyWindow(windows_.main);
   windows_ = Windows();
   plugin_.Unload();
@@ -241,8 +247,8 @@ plat::LResult Host::MainProc(plat::WindowHandle, std::uint32_t msg, plat::WParam
   } else if (msg == plat::kWmCommand) {
     output_->Line("wmcommand " + Hex(wParam & 0xFFFF));
   } else if (msg == plat::kWmUser + 1 && wParam != 0) {
-    // A compose window has opened: let the plug-in set it up.
-    if (onOpenCompose_ != nullptr) onOpenCompose_(static_cast<VmaWindow>(wParam), 0);
+    // A compose window opened by the plug-in: let the plug-in set it up.
+    SetUpCompose(static_cast<plat::WindowHandle>(wParam));
   }
   return 0;
 }
@@ -255,6 +261,14 @@ void Host::HandleInput() {
     inputClosed_ = true;
     return;
   }
+  // A command that pumps messages (a post) must finish before the next one
+  // runs; the loop below picks up what arrived meanwhile.
+  if (executing_) return;
+  executing_ = true;
+  struct Done {
+    bool* flag;
+    ~Done() { *flag = false; }
+  } done{&executing_};
   for (;;) {
     std::string line;
     {
@@ -304,6 +318,25 @@ void Host::Execute(const Command& command) {
       break;
     case Command::Kind::kPlugInInfo:
       ReportPlugInInfo();
+      break;
+    case Command::Kind::kCompose:
+      ComposeForCommand(command.number, command.argument);
+      break;
+    case Command::Kind::kHeaderGet:
+    case Command::Kind::kHeaderSet:
+    case Command::Kind::kBody:
+    case Command::Kind::kBodyFile:
+    case Command::Kind::kPress:
+    case Command::Kind::kOutbox:
+    case Command::Kind::kSend:
+      if (ComposeWindow* compose = CurrentCompose()) {
+        ExecuteOnCompose(command, compose);
+      } else {
+        Error("no compose window is open");
+      }
+      break;
+    case Command::Kind::kRegistrySet:
+      SetRegistryValue(command.argument, command.value);
       break;
     case Command::Kind::kQuit: {
       std::lock_guard lock(inputMutex_);
@@ -533,21 +566,172 @@ std::string Host::NewTempFileName(const std::string& extension) {
 }
 
 plat::WindowHandle Host::OpenCompose(const std::string& url) {
-  const plat::WindowHandle window =
-      plat::CreateWindow("Velmo2Compose", 0, {}, "Compose", {0, 0, 600, 400});
-  if (window == 0) return 0;
   std::string to = url;
   if (StartsWithNoCase(to, "mailto:")) to.erase(0, 7);
   to = to.substr(0, to.find('?'));
-  composes_[window] = "To: " + to + "\r\n\r\n";
-  output_->Line("compose window=" + Hex(window) + " url=" + EscapeField(url));
-  plat::PostMessage(windows_.main, plat::kWmUser + 1, window, 0);
-  return window;
+  ComposeWindow* compose = AddCompose(0, NewComposeText(to));
+  if (compose == nullptr) return 0;
+  output_->Line("compose window=" + compose->Name() + " url=" + EscapeField(url));
+  plat::PostMessage(windows_.main, plat::kWmUser + 1, compose->window(), 0);
+  return compose->window();
 }
 
-std::string* Host::ComposeSource(plat::WindowHandle compose) {
-  auto it = composes_.find(compose);
-  return it == composes_.end() ? nullptr : &it->second;
+std::string* Host::ComposeSource(plat::WindowHandle window) {
+  ComposeWindow* compose = FindCompose(window);
+  return compose != nullptr ? &compose->text() : nullptr;
+}
+
+ComposeWindow* Host::AddCompose(int mode, std::string text) {
+  auto compose = std::make_unique<ComposeWindow>(mode, CurrentMailbox(), std::move(text), output_);
+  if (!compose->Open()) {
+    Error("cannot create a compose window");
+    return nullptr;
+  }
+  composes_.push_back(std::move(compose));
+  return composes_.back().get();
+}
+
+ComposeWindow* Host::FindCompose(plat::WindowHandle window) {
+  for (const auto& compose : composes_) {
+    if (compose->window() == window) return compose.get();
+  }
+  return nullptr;
+}
+
+ComposeWindow* Host::CurrentCompose() {
+  return composes_.empty() ? nullptr : composes_.back().get();
+}
+
+void Host::CloseCompose(ComposeWindow* compose) {
+  for (auto it = composes_.begin(); it != composes_.end(); ++it) {
+    if (it->get() != compose) continue;
+    output_->Line("closed window=" + compose->Name());
+    composes_.erase(it);
+    return;
+  }
+}
+
+void Host::SetUpCompose(plat::WindowHandle window) {
+  ComposeWindow* compose = FindCompose(window);
+  if (compose == nullptr) return;
+  if (onOpenCompose_ != nullptr) onOpenCompose_(window, compose->mode());
+  // The plug-in may have pumped messages meanwhile; the window may be gone.
+  if (FindCompose(window) != nullptr) output_->Line("composeready window=" + compose->Name());
+}
+
+void Host::ComposeForCommand(int mode, const std::string& parent) {
+  std::string text = NewComposeText("");
+  std::string parentId;
+  if (!parent.empty()) {
+    std::string folder, key, parentText;
+    Status s = data_.SplitMailId(parent, &folder, &key);
+    parentId = folder + "?" + key;
+    if (s.ok()) s = data_.ReadMessage(parentId, &parentText);
+    if (!s.ok()) {
+      Error(s.message());
+      return;
+    }
+    text = ReplyComposeText(parentText, parentId);
+  }
+  ComposeWindow* compose = AddCompose(mode, std::move(text));
+  if (compose == nullptr) return;
+  output_->Line("compose window=" + compose->Name() + " mode=" + std::to_string(mode) +
+                " parent=" + EscapeField(parentId));
+  SetUpCompose(compose->window());
+}
+
+void Host::ExecuteOnCompose(const Command& command, ComposeWindow* compose) {
+  std::string& text = compose->text();
+  switch (command.kind) {
+    case Command::Kind::kHeaderGet: {
+      const auto value = HeaderValue(text, command.argument);
+      output_->Line("header " + EscapeField(command.argument) +
+                    (value ? "=" + EscapeField(*value) : std::string(" absent")));
+      break;
+    }
+    case Command::Kind::kHeaderSet:
+      text = SetHeaderField(text, command.argument, command.value);
+      break;
+    case Command::Kind::kBody:
+      text = ReplaceBody(text, command.argument);
+      break;
+    case Command::Kind::kBodyFile: {
+      std::string body;
+      Status s = ReadWholeFile(command.argument, &body);
+      if (!s.ok()) {
+        Error(s.message());
+        break;
+      }
+      text = ReplaceBody(text, body);
+      break;
+    }
+    case Command::Kind::kPress: {
+      const plat::WindowHandle window = compose->window();
+      const std::string name = compose->Name();
+      compose->Press(command.number);
+      if (FindCompose(window) != nullptr) {
+        output_->Line("pressed " + std::to_string(command.number) + " window=" + name);
+      }
+      break;
+    }
+    case Command::Kind::kOutbox:
+      if (onOutgoing_ != nullptr) onOutgoing_(compose->window(), 0);
+      output_->Line("outbox window=" + compose->Name());
+      break;
+    case Command::Kind::kSend:
+      SendCompose(compose);
+      break;
+    default:
+      break;
+  }
+}
+
+void Host::SendCompose(ComposeWindow* compose) {
+  const std::string text = CompleteForSending(
+      compose->text(), MailDate(std::chrono::system_clock::now()), NewMessageId());
+  const plat::WindowHandle window = compose->window();
+  const int result = onSend_ != nullptr ? onSend_(text.c_str()) : 0;
+  // The plug-in pumped messages while it posted; look the window up again.
+  compose = FindCompose(window);
+  if (result == 0) {
+    // Not news: the host sends it as mail, which here means keeping it.
+    const std::string mailbox = compose != nullptr ? compose->mailbox() : CurrentMailbox();
+    std::string mailId;
+    Status s = mailbox.empty()
+                   ? Status::Error("no mailbox keeps the sent mail")
+                   : data_.AddMessage(mailbox + "!sent" + DataFolder::Separator(), text, &mailId);
+    if (s.ok()) {
+      output_->Line("mailed " + EscapeField(mailId));
+    } else {
+      Error(s.message());
+    }
+  }
+  // Mailed or posted, the message has left the composer; a failed post stays.
+  if (result != -1 && compose != nullptr) CloseCompose(compose);
+  output_->Line("sent result=" + std::to_string(result));
+}
+
+std::string Host::NewMessageId() {
+  const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                       std::chrono::system_clock::now().time_since_epoch())
+                       .count();
+  return "<velmo." + std::to_string(now) + "." + std::to_string(++messageIdCounter_) + "." +
+         Hex(windows_.main) + "@standin.invalid>";
+}
+
+void Host::SetRegistryValue(const std::string& name, const std::string& value) {
+  std::uint32_t number = 0;
+  auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
+  const bool isNumber = error == std::errc() && end == value.data() + value.size();
+  const bool written = isNumber ? plat::registry::WriteDword(plat::registry::Root::kCurrentUser,
+                                                             kSettingsKey, name, number)
+                                : plat::registry::WriteString(plat::registry::Root::kCurrentUser,
+                                                              kSettingsKey, name, value);
+  if (written) {
+    output_->Line("registry " + EscapeField(name) + "=" + EscapeField(value));
+  } else {
+    Error("cannot write the registry value " + name);
+  }
 }
 
 // --- Poll ----------------------------------------------------------------

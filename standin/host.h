@@ -28,6 +28,7 @@
 #include "plugin/frame/VelmoAPI.h"
 #include "standin/answer_queue.h"
 #include "standin/command.h"
+#include "standin/compose_window.h"
 #include "standin/data_folder.h"
 #include "standin/output.h"
 #include "standin/pop3_client.h"
@@ -101,8 +102,11 @@ class Host {
   std::string TempFolder() const;
   std::string NewTempFileName(const std::string& extension);
 
-  // Compose windows: created by ComposeMail, keyed by their window.
+  // VMA_ComposeMail: opens a compose window (mode 0) addressed to the
+  // "mailto:" link's recipient; VMC_OnOpenCompose follows from the message
+  // loop. Returns the window, 0 on failure.
   plat::WindowHandle OpenCompose(const std::string& url);
+  // The message of an open compose window; null for another window.
   std::string* ComposeSource(plat::WindowHandle compose);
 
  private:
@@ -131,6 +135,18 @@ class Host {
   void FinishPoll();
   void AbortPollAndWait();
 
+  // Compose windows driven by commands; they act on the newest open one.
+  ComposeWindow* AddCompose(int mode, std::string text);
+  ComposeWindow* FindCompose(plat::WindowHandle window);
+  ComposeWindow* CurrentCompose();
+  void CloseCompose(ComposeWindow* compose);
+  void SetUpCompose(plat::WindowHandle window);
+  void ComposeForCommand(int mode, const std::string& parent);
+  void ExecuteOnCompose(const Command& command, ComposeWindow* compose);
+  void SendCompose(ComposeWindow* compose);
+  std::string NewMessageId();
+  void SetRegistryValue(const std::string& name, const std::string& value);
+
   void RunRegistered(const std::string& caption);
   void ReportStatusBar();
   void ReportPlugInInfo();
@@ -156,8 +172,10 @@ class Host {
   std::set<std::string> selectedMails_;
 
   std::vector<RegisteredCommand> commands_;
-  std::map<plat::WindowHandle, std::string> composes_;
+  std::vector<std::unique_ptr<ComposeWindow>> composes_;  // in opening order
   unsigned tempCounter_ = 0;
+  unsigned messageIdCounter_ = 0;
+  bool executing_ = false;  // a command runs; input seen while it pumps waits
 
   plat::Library plugin_;
   VMC_OnStart_t onStart_ = nullptr;
@@ -167,6 +185,8 @@ class Host {
   VMC_OnRetrieve_t onRetrieve_ = nullptr;
   VMC_OnFinishRetrieve_t onFinishRetrieve_ = nullptr;
   VMC_OnOpenCompose_t onOpenCompose_ = nullptr;
+  VMC_OnOutgoing_t onOutgoing_ = nullptr;
+  VMC_OnSend_t onSend_ = nullptr;
   bool started_ = false;
 
   // The running poll, if any. The worker writes status and outcome, then

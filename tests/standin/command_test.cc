@@ -9,6 +9,8 @@ struct ParseCase {
   const char* line;
   Command::Kind kind;
   const char* argument;
+  const char* value = "";
+  int number = 0;
 };
 
 TEST(CommandTest, ParsesEachCommand) {
@@ -22,6 +24,21 @@ TEST(CommandTest, ParsesEachCommand) {
       {"run Abonner...", Command::Kind::kRun, "Abonner..."},
       {"quit", Command::Kind::kQuit, ""},
       {"StatusBar", Command::Kind::kStatusBar, ""},
+      {"compose 0", Command::Kind::kCompose, "", "", 0},
+      {"Compose 5 news.mb/post/?0000001A", Command::Kind::kCompose, "news.mb/post/?0000001A", "",
+       5},
+      {"header X-Orvane-Server", Command::Kind::kHeaderGet, "X-Orvane-Server"},
+      {"header Subject:  Re: a: b ", Command::Kind::kHeaderSet, "Subject", "Re: a: b"},
+      {"header References: <a@x>\\r\\n <b@x>", Command::Kind::kHeaderSet, "References",
+       "<a@x>\r\n <b@x>"},
+      {"header Cc:", Command::Kind::kHeaderSet, "Cc", ""},
+      {"body one\\n.two\\t\\x41\\\\n", Command::Kind::kBody, "one\n.two\tA\\n"},
+      {"body", Command::Kind::kBody, ""},
+      {"bodyfile /tmp/a b.txt", Command::Kind::kBodyFile, "/tmp/a b.txt"},
+      {"press 3", Command::Kind::kPress, "", "", 3},
+      {"outbox", Command::Kind::kOutbox, ""},
+      {"SEND", Command::Kind::kSend, ""},
+      {"registry SET PartialSize 64", Command::Kind::kRegistrySet, "PartialSize", "64"},
       {"", Command::Kind::kNone, ""},
       {"# a comment", Command::Kind::kNone, ""},
   };
@@ -31,6 +48,8 @@ TEST(CommandTest, ParsesEachCommand) {
     ASSERT_TRUE(ParseCommand(c.line, &command).ok());
     EXPECT_EQ(command.kind, c.kind);
     EXPECT_EQ(command.argument, c.argument);
+    EXPECT_EQ(command.value, c.value);
+    EXPECT_EQ(command.number, c.number);
   }
 }
 
@@ -42,8 +61,36 @@ TEST(CommandTest, AnswersQueueInOrder) {
 }
 
 TEST(CommandTest, RejectsBadInputWithReason) {
-  const char* bad[] = {"poll",         "select",   "select mail", "select thing x", "answer",
-                       "answer maybe", "quit now", "frobnicate",  "statusbar x"};
+  const char* bad[] = {"poll",
+                       "select",
+                       "select mail",
+                       "select thing x",
+                       "answer",
+                       "answer maybe",
+                       "quit now",
+                       "frobnicate",
+                       "statusbar x",
+                       "compose",
+                       "compose new",
+                       "compose -1",
+                       "compose 256",
+                       "header",
+                       "header : value",
+                       "header Two words: value",
+                       "header Subject: bad \\q escape",
+                       "body trailing \\",
+                       "body \\x4",
+                       "body \\xZZ",
+                       "bodyfile",
+                       "press",
+                       "press 0",
+                       "press 4",
+                       "press 1 2",
+                       "outbox now",
+                       "registry",
+                       "registry get Partial",
+                       "registry set Partial",
+                       "send it"};
   for (const char* line : bad) {
     SCOPED_TRACE(line);
     Command command;
@@ -53,9 +100,14 @@ TEST(CommandTest, RejectsBadInputWithReason) {
   }
 }
 
-TEST(CommandTest, EscapedFieldStaysOneLine) {
+TEST(CommandTest, EscapedFieldStaysOneLineAndUnescapesBack) {
   EXPECT_EQ(EscapeField("a\\b\nc\r\td\x01"), "a\\\\b\\nc\\r\\td\\x01");
   EXPECT_EQ(EscapeField("Caf\xe9"), "Caf\xe9");
+  std::string all;
+  for (int c = 1; c < 256; ++c) all += static_cast<char>(c);
+  std::string back;
+  ASSERT_TRUE(UnescapeField(EscapeField(all), &back).ok());
+  EXPECT_EQ(back, all);
 }
 
 }  // namespace

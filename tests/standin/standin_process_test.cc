@@ -6,6 +6,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/registry.h"
 #include "platform/tcp_listener.h"
 #include "platform/tcp_socket.h"
 #include "tests/standin/child_process.h"
@@ -167,6 +168,85 @@ TEST_F(StandinProcessTest, StopSignalsEndTheHostCleanly) {
     EXPECT_EQ(host.WaitFor("bye"), "bye");
     EXPECT_EQ(host.Wait(), 0);
   }
+}
+
+// Without a plug-in nobody guards or posts: every header button reaches the
+// host, and a sent message is mail, kept in the mailbox's "!sent" folder.
+TEST_F(StandinProcessTest, ComposeWindowIsDrivenByCommandsAndSendsMail) {
+  dir_.Write("data/news.mb/post/00000003.msg",
+             "From: Author <author@example.org>\r\nSubject: Question\r\n"
+             "Message-Id: <q@example.org>\r\n\r\nparent body\r\n");
+  dir_.Write("body.txt", "from a file\n.dot\n");
+  StartHost();
+  host_.Send("header To");
+  EXPECT_EQ(host_.WaitFor("error"), "error no compose window is open");
+
+  host_.Send("compose 5 news.mb/post/?00000003");
+  const std::string opened = host_.WaitFor("compose ");
+  ASSERT_EQ(opened.rfind("compose window=0x", 0), 0u) << opened;
+  const std::string window = opened.substr(15, opened.find(' ', 15) - 15);
+  EXPECT_EQ(opened, "compose window=" + window + " mode=5 parent=news.mb/post/?00000003");
+  EXPECT_EQ(host_.WaitFor("composeready"), "composeready window=" + window);
+  for (const char* line : {"header To", "header Subject", "header X-Velmo-Ref", "header Cc"}) {
+    host_.Send(line);
+  }
+  EXPECT_EQ(host_.WaitFor("header"), "header To=Author <author@example.org>");
+  EXPECT_EQ(host_.WaitFor("header"), "header Subject=Re: Question");
+  EXPECT_EQ(host_.WaitFor("header"), "header X-Velmo-Ref=news.mb/post/>3");
+  EXPECT_EQ(host_.WaitFor("header"), "header Cc absent");
+
+  host_.Send("header Subject: Answer");
+  host_.Send("header X-Velmo-Ref:");
+  host_.Send("body first\\nsecond\\x21");
+  for (const char* line : {"press 1", "press 2", "press 3"}) host_.Send(line);
+  for (const std::string n : {"1", "2", "3"}) {
+    EXPECT_EQ(host_.WaitFor("headerbutton"), "headerbutton " + n + " window=" + window);
+    EXPECT_EQ(host_.WaitFor("pressed"), "pressed " + n + " window=" + window);
+  }
+  host_.Send("outbox");
+  EXPECT_EQ(host_.WaitFor("outbox"), "outbox window=" + window);
+  host_.Send("send");
+  EXPECT_EQ(host_.WaitFor("mailed"), "mailed news.mb/!sent/?00000001");
+  EXPECT_EQ(host_.WaitFor("closed"), "closed window=" + window);
+  EXPECT_EQ(host_.WaitFor("sent"), "sent result=0");
+
+  // The next compose window takes its body from a file.
+  host_.Send("compose 0");
+  EXPECT_EQ(host_.WaitFor("composeready").rfind("composeready window=0x", 0), 0u);
+  host_.Send("bodyfile " + (dir_.path() / "body.txt").string());
+  host_.Send("bodyfile " + (dir_.path() / "missing.txt").string());
+  EXPECT_EQ(host_.WaitFor("error").rfind("error ", 0), 0u);
+  host_.Send("send");
+  EXPECT_EQ(host_.WaitFor("mailed"), "mailed news.mb/!sent/?00000002");
+  host_.Send("send");
+  EXPECT_EQ(host_.WaitFor("error"), "error no compose window is open");
+
+  host_.Send("registry set Partial 1");
+  host_.Send("registry set PartialSize 64");
+  EXPECT_EQ(host_.WaitFor("registry"), "registry Partial=1");
+  EXPECT_EQ(host_.WaitFor("registry"), "registry PartialSize=64");
+  host_.Send("quit");
+  EXPECT_EQ(host_.WaitFor("bye"), "bye");
+  EXPECT_EQ(host_.Wait(), 0);
+
+  const std::string first = dir_.Read("data/news.mb/!sent/00000001.msg");
+  const std::string header = first.substr(0, first.find("\r\n\r\n") + 2);
+  EXPECT_NE(header.find("To: Author <author@example.org>\r\nSubject: Answer\r\n"
+                        "In-Reply-To: <q@example.org>\r\nX-Mailer: Velmo 2.00 (stand-in)\r\n"
+                        "Date: "),
+            std::string::npos)
+      << first;
+  EXPECT_NE(header.find("\r\nMessage-Id: <"), std::string::npos) << first;
+  EXPECT_EQ(header.find("X-Velmo-Ref"), std::string::npos) << first;
+  EXPECT_EQ(first.substr(first.find("\r\n\r\n") + 4), "first\r\nsecond!");
+  const std::string second = dir_.Read("data/news.mb/!sent/00000002.msg");
+  EXPECT_EQ(second.substr(second.find("\r\n\r\n") + 4), "from a file\r\n.dot\r\n");
+
+  plat::registry::SetRegistryFile((dir_.path() / "data" / "registry.dat").string());
+  const char* key = "Software\\Norvale\\V2\\Settings";
+  EXPECT_EQ(plat::registry::ReadDword(plat::registry::Root::kCurrentUser, key, "Partial"), 1u);
+  EXPECT_EQ(plat::registry::ReadDword(plat::registry::Root::kCurrentUser, key, "PartialSize"), 64u);
+  plat::registry::SetRegistryFile("");
 }
 
 TEST_F(StandinProcessTest, StartsAndStopsTheRealPlugin) {
