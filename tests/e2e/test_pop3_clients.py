@@ -113,9 +113,11 @@ class PollCycle(unittest.TestCase):
             # group's end: the open range of group A is closed at its last.
             for group, least in (("orvane.test.a", 5),
                                  ("orvane.test.post", last_post + len(new_ids))):
-                match = re.fullmatch(r"\[(\d+)-(\d+)\]1-(\d+)", state[group])
+                # Everything up to the group's last article is read: "1-last",
+                # or just "1" when the group holds a single article.
+                match = re.fullmatch(r"\[(\d+)-(\d+)\]1(?:-(\d+))?", state[group])
                 self.assertIsNotNone(match, "%s=%s" % (group, state[group]))
-                self.assertEqual(match.group(2), match.group(3), state[group])
+                self.assertEqual(match.group(2), match.group(3) or "1", state[group])
                 self.assertGreaterEqual(int(match.group(2)), least)
             self.assertEqual(sorted(state), ["/Password", "/UserID",
                                              "orvane.test.a", "orvane.test.post"])
