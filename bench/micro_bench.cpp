@@ -156,6 +156,29 @@ void BM_UidlPerEntry(benchmark::State& state) {
 }
 BENCHMARK(BM_UidlPerEntry)->Arg(100000);
 
+// The same work as UIDL does it: entries in groups of 64, their UIDs
+// computed together. Items are entries.
+void BM_UidlPerEntryGrouped(benchmark::State& state) {
+  orvane::gateway::TStringListStream index;
+  const std::size_t count = static_cast<std::size_t>(state.range(0));
+  for (std::size_t i = 1; i <= count; ++i)
+    index.Add(orvane::gateway::FormatEntryLine(SampleEntry(static_cast<std::int64_t>(i))));
+  orvane::gateway::TEntryUid uid("127.0.0.1", 11119);
+  std::vector<orvane::gateway::TXoverStatus> entries;
+  std::string line;
+  std::size_t i = 0;
+  for (auto _ : state) {
+    entries.clear();
+    for (int k = 0; k < 64; ++k, i = (i + 1) % count) {
+      index.Get(i, line);
+      entries.push_back(orvane::gateway::ParseEntryLine(line));
+    }
+    benchmark::DoNotOptimize(uid.Of(entries));
+  }
+  state.SetItemsProcessed(state.iterations() * 64);
+}
+BENCHMARK(BM_UidlPerEntryGrouped)->Arg(100000);
+
 void BM_IndexAdd(benchmark::State& state) {
   std::string line = orvane::gateway::FormatEntryLine(SampleEntry(1));
   std::int64_t added = 0;

@@ -189,14 +189,28 @@ TcpSocket::RecvStatus TcpSocket::Receive(std::string& out, std::size_t max_bytes
     return RecvStatus::kError;
   }
   if (max_bytes == 0) return RecvStatus::kWouldBlock;
-  std::size_t old = out.size();
-  out.resize(old + max_bytes);
+  // Reads of up to 64 KB go through a buffer on the stack, so that `out` is
+  // not zero-filled to max_bytes before every recv (a read that finds nothing
+  // costs no copy at all); only larger reads go straight into `out`.
+  constexpr std::size_t kStackBytes = 65536;
   ssize_t rc;
-  do {
-    rc = ::recv(impl_->fd, &out[old], max_bytes, MSG_DONTWAIT);
-  } while (rc < 0 && errno == EINTR);
-  int saved = errno;
-  out.resize(old + (rc > 0 ? static_cast<std::size_t>(rc) : 0));
+  int saved;
+  if (max_bytes <= kStackBytes) {
+    char buffer[kStackBytes];
+    do {
+      rc = ::recv(impl_->fd, buffer, max_bytes, MSG_DONTWAIT);
+    } while (rc < 0 && errno == EINTR);
+    saved = errno;
+    if (rc > 0) out.append(buffer, static_cast<std::size_t>(rc));
+  } else {
+    std::size_t old = out.size();
+    out.resize(old + max_bytes);
+    do {
+      rc = ::recv(impl_->fd, &out[old], max_bytes, MSG_DONTWAIT);
+    } while (rc < 0 && errno == EINTR);
+    saved = errno;
+    out.resize(old + (rc > 0 ? static_cast<std::size_t>(rc) : 0));
+  }
   if (rc > 0) return RecvStatus::kData;
   if (rc == 0) return RecvStatus::kClosed;
   if (saved == EAGAIN || saved == EWOULDBLOCK) return RecvStatus::kWouldBlock;

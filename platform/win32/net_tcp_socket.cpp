@@ -264,12 +264,25 @@ TcpSocket::RecvStatus TcpSocket::Receive(std::string& out, std::size_t max_bytes
     return RecvStatus::kError;
   }
   if (max_bytes == 0) return RecvStatus::kWouldBlock;
-  const std::size_t old = out.size();
+  // Reads of up to 64 KB go through a buffer on the stack, so that `out` is
+  // not zero-filled to max_bytes before every recv (a read that finds nothing
+  // costs no copy at all); only larger reads go straight into `out`.
+  constexpr std::size_t kStackBytes = 65536;
   const int want = static_cast<int>(std::min<std::size_t>(max_bytes, 1 << 30));
-  out.resize(old + want);
-  const int rc = ::recv(S(*impl_), &out[old], want, 0);
-  const int code = rc < 0 ? win32::LastError() : 0;
-  out.resize(old + (rc > 0 ? static_cast<std::size_t>(rc) : 0));
+  int rc;
+  int code;
+  if (max_bytes <= kStackBytes) {
+    char buffer[kStackBytes];
+    rc = ::recv(S(*impl_), buffer, want, 0);
+    code = rc < 0 ? win32::LastError() : 0;
+    if (rc > 0) out.append(buffer, static_cast<std::size_t>(rc));
+  } else {
+    const std::size_t old = out.size();
+    out.resize(old + want);
+    rc = ::recv(S(*impl_), &out[old], want, 0);
+    code = rc < 0 ? win32::LastError() : 0;
+    out.resize(old + (rc > 0 ? static_cast<std::size_t>(rc) : 0));
+  }
   if (rc > 0) return RecvStatus::kData;
   if (rc == 0) return RecvStatus::kClosed;
   if (code == WSAEWOULDBLOCK) return RecvStatus::kWouldBlock;

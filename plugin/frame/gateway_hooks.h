@@ -41,7 +41,7 @@ bool GatewayFormAlive();
 class TSockSession {
  public:
   virtual ~TSockSession() = default;
-  // Runs one request text (reply window in hex, server specification, kind
+  // Runs one request text (reply window in hex, server text, kind
   // and payload).
   virtual void RunRequest(const std::string& request) = 0;
   // True while the NNTP connection is open.

@@ -44,10 +44,16 @@ void TArticleCollector::SortKeys(std::vector<std::string>& keys) {
 
 std::int64_t TArticleCollector::EstimatedSize(const TXoverStatus& entry,
                                               const std::string& server_key) {
-  std::int64_t bytes = std::max<std::int64_t>(entry.bytes, 0);
-  return bytes +
-         static_cast<std::int64_t>(std::string("X-Orvane-Server: ").size() + server_key.size() + 2 +
-                                   std::string("X-Orvane-To: ").size() + entry.group.size() + 2);
+  return EstimatedSize(entry.bytes, entry.group, server_key);
+}
+
+std::int64_t TArticleCollector::EstimatedSize(std::int64_t bytes, std::string_view group,
+                                              const std::string& server_key) {
+  constexpr std::string_view kServer = "X-Orvane-Server: ";
+  constexpr std::string_view kTo = "X-Orvane-To: ";
+  return std::max<std::int64_t>(bytes, 0) +
+         static_cast<std::int64_t>(kServer.size() + server_key.size() + 2 + kTo.size() +
+                                   group.size() + 2);
 }
 
 bool TArticleCollector::Usable() const {
@@ -68,7 +74,10 @@ bool TArticleCollector::AddToIndex(const std::string& entry_line, std::int64_t s
     Log("!!! Cannot write message index - " + env_.index->Path());
     return false;
   }
-  env_.send_line(std::to_string(env_.index->Count()) + " " + std::to_string(size));
+  line_out_ = std::to_string(env_.index->Count());
+  line_out_ += ' ';
+  line_out_ += std::to_string(size);
+  env_.send_line(line_out_);
   return true;
 }
 
@@ -109,8 +118,21 @@ bool TArticleCollector::Collect() {
   return true;
 }
 
+void TArticleCollector::ProgressFound(const std::string& group, std::int64_t count) {
+  line_out_ = group;
+  line_out_ += ' ';
+  line_out_ += std::to_string(count);
+  line_out_ += " found";
+  Progress(line_out_);
+}
+
+void TArticleCollector::Flush() const {
+  if (env_.flush) env_.flush();
+}
+
 int TArticleCollector::CollectGroup(const std::string& group, std::string& list) {
   NntpLink& nntp = *env_.nntp;
+  Flush();  // the lines found so far go out before the wait for the server
   if (!nntp.Connected()) return kCollectStop;
   const std::string stored = list;
 
@@ -142,7 +164,11 @@ int TArticleCollector::CollectGroup(const std::string& group, std::string& list)
   if (first == 0 && last == 0) return kCollectNext;
 
   if (size_t close = list.find(']'); close != std::string::npos) list.erase(0, close + 1);
-  const std::string bracket = "[" + std::to_string(first) + "-" + std::to_string(last) + "]";
+  std::string bracket(1, '[');  // appended: `"[" + ...` makes GCC 12 warn (-Wrestrict)
+  bracket += std::to_string(first);
+  bracket += '-';
+  bracket += std::to_string(last);
+  bracket += ']';
 
   const std::int64_t max = env_.expire;
   std::int64_t start;
@@ -183,29 +209,41 @@ int TArticleCollector::CollectGroup(const std::string& group, std::string& list)
   std::int64_t expected = s;
   std::int64_t count = 0;
   std::string line;
+  // While lines stream in (each has arrived before it is read), the POP3
+  // side is pumped and the progress told once per kStreamedLines lines only:
+  // both cost more than handling a line. A line that has to be waited for
+  // is always preceded by the flush of the listing and followed by both.
+  int streamed = 0;
+  bool progress_behind = false;  // the last counted line has not been told
   for (;;) {
+    const bool ready = nntp.LineReady();
+    const bool quiet = ready && ++streamed < kStreamedLines;
+    if (!quiet) streamed = 0;
+    if (!ready) Flush();
     bool got = nntp.ReadLine(line);
-    if (got) env_.pump();
+    if (got && !quiet) env_.pump();
     if (!got || !env_.pop_connected()) {
       Log("!!! Readln Aborted");
       nntp.Quit();
       return kCollectStop;
     }
     if (IsEndOfBlock(line)) {
+      if (progress_behind) ProgressFound(group, count);
       list = bracket + read.ToString();
       return kCollectNext;
     }
     ++count;
-    Progress(group + " " + std::to_string(count) + " found");
-    std::string entry_line = EntryLineFromOverview(*env_.current_group, line);
-    TXoverStatus entry = ParseEntryLine(entry_line);
+    progress_behind = quiet;
+    if (!quiet) ProgressFound(group, count);
+    const std::string entry_line = EntryLineFromOverview(*env_.current_group, line);
+    const EntrySummary entry = SummarizeEntryLine(entry_line);
     if (entry.number > expected) {
       // Articles missing from the overview count as read.
       read.AddRange(expected, std::min(entry.number - 1, last));
     }
     if (entry.number >= expected) expected = entry.number + 1;
     if (read.Contains(entry.number)) continue;
-    if (!AddToIndex(entry_line, EstimatedSize(entry, server_key))) {
+    if (!AddToIndex(entry_line, EstimatedSize(entry.bytes, entry.group, server_key))) {
       nntp.Quit();
       return kCollectStop;
     }
@@ -214,6 +252,7 @@ int TArticleCollector::CollectGroup(const std::string& group, std::string& list)
 
 int TArticleCollector::FetchRequest(const std::string& key) {
   NntpLink& nntp = *env_.nntp;
+  Flush();  // the lines found so far go out before the wait for the server
   if (!nntp.Connected()) return kCollectStop;
 
   std::string reply;
@@ -250,6 +289,7 @@ int TArticleCollector::FetchRequest(const std::string& key) {
   entry.message_id = key;
   std::string line;
   for (;;) {
+    if (!nntp.LineReady()) Flush();
     bool got = nntp.ReadLine(line);
     if (got) env_.pump();
     if (!got || !env_.pop_connected()) {
@@ -281,7 +321,7 @@ int TArticleCollector::FetchRequest(const std::string& key) {
     entry.group = group;
     entry.number = ToInt(number);
   } else {
-    entry.group = "/";
+    entry.group.assign(1, '/');  // "= \"/\"" makes GCC 12 warn (-Wrestrict) in optimised builds
     entry.number = 0;
   }
   if (!env_.index->Add(FormatEntryLine(entry))) {

@@ -48,8 +48,12 @@ struct CollectEnv {
   std::function<void()> pump;
   // True while the POP3 client is still connected.
   std::function<bool()> pop_connected;
-  // Sends one POP3 listing line "n size"; the line end is the sender's.
+  // Sends one POP3 listing line "n size"; the line end is the sender's. The
+  // sender may hold lines back until `flush`.
   std::function<void(const std::string&)> send_line;
+  // Sends the listing lines held back (optional). Called before every read
+  // from the NNTP server that would have to wait for the server.
+  std::function<void()> flush;
   // A progress notice (the caller puts its prefix in front).
   std::function<void(const std::string&)> progress;
   // A line for the connection log.
@@ -83,14 +87,24 @@ class TArticleCollector {
 
   // Estimated mail size of an entry: its bytes plus the routing headers.
   static std::int64_t EstimatedSize(const TXoverStatus& entry, const std::string& server_key);
+  // The same from an entry's bytes and group.
+  static std::int64_t EstimatedSize(std::int64_t bytes, std::string_view group,
+                                    const std::string& server_key);
 
  private:
   bool Usable() const;
   void Log(const std::string& line) const;
   void Progress(const std::string& text) const;
+  // Sends the listing lines held back by the POP3 side (env_.flush).
+  void Flush() const;
+  // The progress notice "group count found".
+  void ProgressFound(const std::string& group, std::int64_t count);
+  // Lines that arrive without a wait between two pumps and progress notices.
+  static constexpr int kStreamedLines = 64;
   bool AddToIndex(const std::string& entry_line, std::int64_t size);
 
   CollectEnv& env_;
+  std::string line_out_;  // reused for listing lines and progress texts
 };
 
 // Marks entry `entry` read in the state section (DELE): the group's value

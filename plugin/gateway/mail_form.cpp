@@ -1,5 +1,7 @@
 #include "plugin/gateway/mail_form.h"
 
+#include <cstring>
+
 #include "plugin/gateway/collector.h"
 #include "plugin/gateway/text_util.h"
 #include "plugin/strings/orvanestrings.h"
@@ -68,23 +70,70 @@ std::vector<std::string> HeaderLines(std::string_view buffer) {
 
 // Writes body bytes with every line ended by CR LF, as POP3 requires: a
 // server that ends lines with LF alone would otherwise leave the host
-// waiting for a terminator it never sees. CR LF input passes unchanged.
+// waiting for a terminator it never sees. CR LF input passes unchanged, as a
+// view of the input itself (no copy).
 class LineEndFixer {
  public:
-  std::string Convert(std::string_view in) {
-    std::string out;
-    out.reserve(in.size() + in.size() / 32);
-    for (char c : in) {
-      if (c == '\n' && !after_cr_) out += '\r';
-      out += c;
-      after_cr_ = (c == '\r');
+  // The converted bytes: `in` itself when no line end needs a CR, else
+  // `scratch` holding the converted copy. `terminator` tells whether `in`
+  // holds a whole terminator (CR LF "." CR LF or LF "." LF), found in the
+  // same pass over the line ends.
+  std::string_view Convert(std::string_view in, std::string& scratch, bool& terminator) {
+    terminator = false;
+    if (in.empty()) return in;
+    const char* const begin = in.data();
+    const char* const end = begin + in.size();
+    const char* copied = begin;  // bytes before this are in scratch
+    bool converting = false;
+    for (const char* p = begin; p < end;) {
+      const auto* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+      if (lf == nullptr) break;
+      const bool has_cr = lf == begin ? after_cr_ : lf[-1] == '\r';
+      if (!terminator && end - lf >= 3 && lf[1] == '.') {
+        terminator = lf[2] == '\n' ||
+                     (has_cr && lf != begin && end - lf >= 4 && lf[2] == '\r' && lf[3] == '\n');
+      }
+      if (!has_cr) {
+        if (!converting) {
+          scratch.clear();
+          scratch.reserve(in.size() + in.size() / 32);
+          converting = true;
+        }
+        scratch.append(copied, lf);
+        scratch += '\r';
+        copied = lf;  // the LF itself goes with the next slice
+      }
+      p = lf + 1;
     }
-    return out;
+    after_cr_ = end[-1] == '\r';
+    if (!converting) return in;
+    scratch.append(copied, end);
+    return scratch;
   }
 
  private:
   bool after_cr_ = false;
 };
+
+// Keeps in `tail` the last bytes of everything seen, after `chunk` has been
+// seen: enough to find a terminator that a chunk boundary splits.
+void AdvanceTail(std::string& tail, std::string_view chunk) {
+  if (chunk.size() >= 8) {
+    tail.assign(chunk.substr(chunk.size() - 8));
+  } else {
+    tail += chunk;
+    KeepTail(tail);
+  }
+}
+
+// True when a terminator spans the start of `chunk`: the few bytes of `tail`
+// before it plus its own first bytes.
+bool TerminatorAtSeam(std::string_view tail, std::string_view chunk) {
+  constexpr size_t kSeam = 4;  // a terminator has at most 5 bytes
+  std::string seam(tail.substr(tail.size() > kSeam ? tail.size() - kSeam : 0));
+  seam += chunk.substr(0, kSeam);
+  return HasTerminator(seam);
+}
 
 }  // namespace
 
@@ -134,18 +183,26 @@ std::string TopMessageText(const TXoverStatus& entry, const std::string& server_
 }
 
 std::vector<std::string> FoldNewsgroups(std::string_view newsgroups) {
+  // Lines are built by appending: `"To: " + std::string(...)` makes GCC 12
+  // warn (-Wrestrict) about its own inlined string insert in optimised builds.
+  auto line = [](std::string_view head, std::string_view text) {
+    std::string out;
+    out.reserve(head.size() + text.size());
+    out.append(head).append(text);
+    return out;
+  };
   std::string_view v = Trim(newsgroups);
   size_t comma = v.find(',');
-  if (comma == std::string_view::npos) return {"To: " + std::string(v)};
-  std::vector<std::string> lines{"To: " + std::string(v.substr(0, comma + 1))};
+  if (comma == std::string_view::npos) return {line("To: ", v)};
+  std::vector<std::string> lines{line("To: ", v.substr(0, comma + 1))};
   std::string_view rest = v.substr(comma + 1);
   while ((comma = rest.find(',')) != std::string_view::npos) {
-    lines.push_back(" " + std::string(rest.substr(0, comma + 1)));
+    lines.push_back(line(" ", rest.substr(0, comma + 1)));
     rest = rest.substr(comma + 1);
   }
   // A trailing "," leaves nothing: a line of blanks alone could end the
   // header for some readers, so none is written.
-  if (!Trim(rest).empty()) lines.push_back(" " + std::string(rest));
+  if (!Trim(rest).empty()) lines.push_back(line(" ", rest));
   return lines;
 }
 
@@ -258,15 +315,20 @@ SendResult SendMessage(MailFormEnv& env, const TXoverStatus& entry) {
   lines.push_back("X-Orvane-To: " + entry.group);
   lines.emplace_back();
 
+  // The header and the first body bytes go out together.
   LineEndFixer fixer;
-  if (!env.send(JoinLines(lines) + fixer.Convert(body))) return SendResult::kBroken;
+  std::string converted;
+  bool terminator = false;
+  std::string first = JoinLines(lines);
+  first += fixer.Convert(body, converted, terminator);
+  if (!env.send(first)) return SendResult::kBroken;
 
   // Streaming the body, chunk by chunk, until the terminator has passed.
   tail = std::string(kCrLf) + body;
+  bool done = HasTerminator(tail);
+  AdvanceTail(tail, std::string_view());
   std::string chunk;
-  while (!HasTerminator(tail + chunk)) {
-    tail += chunk;
-    KeepTail(tail);
+  while (!done) {
     bool got = nntp.ReadData(chunk);
     env.pump();
     if (!got || !env.pop_connected()) {
@@ -274,10 +336,12 @@ SendResult SendMessage(MailFormEnv& env, const TXoverStatus& entry) {
       nntp.Quit();
       return SendResult::kBroken;
     }
-    if (!env.send(fixer.Convert(chunk))) {
+    if (!env.send(fixer.Convert(chunk, converted, terminator))) {
       nntp.Quit();
       return SendResult::kBroken;
     }
+    done = terminator || TerminatorAtSeam(tail, chunk);
+    AdvanceTail(tail, chunk);
   }
   return SendResult::kComplete;
 }

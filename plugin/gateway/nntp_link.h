@@ -24,6 +24,10 @@ class NntpLink {
   // Reads one line, including its LF. False on time-out, abort or close.
   virtual bool ReadLine(std::string& line) = 0;
 
+  // True when the next ReadLine returns a line that has already arrived,
+  // without waiting for the server. The default knows nothing and says false.
+  virtual bool LineReady() const { return false; }
+
   // Reads whatever bytes are available (first those already buffered by
   // ReadLine). False, with `data` empty, on time-out, abort or close.
   virtual bool ReadData(std::string& data) = 0;

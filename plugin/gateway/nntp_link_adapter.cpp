@@ -21,6 +21,9 @@ class OrvaneSockSession : public PopNntpSession {
     sock_.SendCommand(command, reply);
   }
   bool ReadLine(std::string& line) override { return sock_.ReadLine(line); }
+  bool LineReady() const override {
+    return sock_.Connected() && sock_.ReceiveBuffer.find('\n') != std::string::npos;
+  }
   bool ReadData(std::string& data) override { return sock_.ReadData(data); }
   void Quit() override { sock_.Quit(); }
   std::string Host() const override { return sock_.Host; }

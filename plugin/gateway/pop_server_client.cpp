@@ -119,9 +119,20 @@ void TPopServerClient::HandleLine(std::string_view line) {
 
 void TPopServerClient::Reply(std::string_view line) {
   if (!Connected()) return;
+  if (batching_) {
+    out_ += line;
+    out_ += "\r\n";
+    if (out_.size() >= kBatchBytes) FlushReplies();
+    return;
+  }
   std::string bytes(line);
   bytes += "\r\n";
   transport_.Send(bytes);
+}
+
+void TPopServerClient::FlushReplies() {
+  if (!out_.empty() && Connected()) transport_.Send(out_);
+  out_.clear();
 }
 
 bool TPopServerClient::Pump() { return transport_.Pump(); }
@@ -161,7 +172,8 @@ void TPopServerClient::HandleUser(std::string_view arg) {
   ReplaceSession(std::move(session));
   nntp_dropped_ = false;
   uid_.reset();
-  Reply(account.host.empty() ? "-ERR Please Set News Server Name" : "+OK Connecting to NNTP Server");
+  Reply(account.host.empty() ? "-ERR Please Set News Server Name"
+                             : "+OK Connecting to NNTP Server");
 }
 
 // PASS: stores the login, logs into the NNTP server and takes the state file.
@@ -232,6 +244,7 @@ CollectEnv TPopServerClient::MakeCollectEnv() {
   env.pump = [this] { Pump(); };
   env.pop_connected = [this] { return Connected(); };
   env.send_line = [this](const std::string& line) { Reply(line); };
+  env.flush = [this] { FlushReplies(); };
   env.progress = [this](const std::string& text) { progress_.Notice(text); };
   env.log = [this](const std::string& line) { host_.Log(line); };
   return env;
@@ -241,6 +254,7 @@ CollectEnv TPopServerClient::MakeCollectEnv() {
 void TPopServerClient::HandleList(std::string_view) {
   const std::string prefix = "+OK Collecting Articles in " + ServerKey();
   progress_.SetPrefix(prefix);
+  ListingBatch batch(*this);
   Reply(prefix);
   IniStateSection section(state_, ServerKey());
   CollectEnv env = MakeCollectEnv();
@@ -304,11 +318,26 @@ void TPopServerClient::HandleUidl(std::string_view arg) {
   constexpr std::int64_t kNotANumber = INT64_MIN;
   const std::int64_t n = ToInt(arg, kNotANumber);
   if (n == kNotANumber) {
+    ListingBatch batch(*this);
     Reply("+OK UIDL Command Accepted");
-    std::string line;
-    for (std::size_t i = 0; i < index_->Count() && Connected(); ++i) {
-      if (!index_->Get(i, line)) line.clear();
-      Reply(std::to_string(i + 1) + " " + uid_of(ParseEntryLine(line)));
+    // The UIDs of a group of entries are computed together (faster than one
+    // by one), then listed.
+    constexpr std::size_t kGroup = 64;
+    std::vector<std::string> lines(kGroup);
+    std::string reply;
+    for (std::size_t first = 0; first < index_->Count() && Connected(); first += kGroup) {
+      const std::size_t count = std::min(index_->Count() - first, kGroup);
+      lines.resize(count);
+      for (std::size_t k = 0; k < count; ++k) {
+        if (!index_->Get(first + k, lines[k])) lines[k].clear();
+      }
+      const std::vector<std::string> uids = uid_->OfEntryLines(lines);
+      for (std::size_t k = 0; k < count && Connected(); ++k) {
+        reply = std::to_string(first + k + 1);
+        reply += ' ';
+        reply += Lower(uids[k]);
+        Reply(reply);
+      }
     }
     Reply(".");
     return;
@@ -341,6 +370,9 @@ void TPopServerClient::HandleTop(std::string_view arg) {
 // QUIT: saves the state file, says goodbye and ends the NNTP session.
 void TPopServerClient::HandleQuit(std::string_view) {
   SaveAndReleaseState();
+  // The host may poll again as soon as it reads the goodbye: by then this
+  // connection no longer holds the NNTP host.
+  host_.SetNntpHost(this, std::string());
   Reply("+OK Bye!");
   if (session_) session_->Quit();
   transport_.Close();

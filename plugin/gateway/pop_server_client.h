@@ -135,8 +135,29 @@ class TPopServerClient {
   void HandleQuit(std::string_view arg);
   static Handler HandlerOf(PopCommandId id);
 
-  // Sends one reply line with CR LF while connected.
+  // Sends one reply line with CR LF while connected; while a listing is
+  // batched (see ListingBatch) the line is held back in out_ instead.
   void Reply(std::string_view line);
+  // Sends the lines held back in out_.
+  void FlushReplies();
+
+  // While it lives, Reply collects lines in out_ and sends them in blocks of
+  // about kBatchBytes (and whenever FlushReplies is called); its end sends
+  // the rest. For the many-line replies of LIST and UIDL.
+  class ListingBatch {
+   public:
+    explicit ListingBatch(TPopServerClient& client) : client_(client) { client_.batching_ = true; }
+    ~ListingBatch() {
+      client_.FlushReplies();
+      client_.batching_ = false;
+    }
+    ListingBatch(const ListingBatch&) = delete;
+    ListingBatch& operator=(const ListingBatch&) = delete;
+
+   private:
+    TPopServerClient& client_;
+  };
+  static constexpr std::size_t kBatchBytes = 16384;
   bool Pump();
   bool Connected() const { return transport_.Connected(); }
   // The message index entry of POP3 message number n (1-based).
@@ -163,6 +184,8 @@ class TPopServerClient {
   bool cancelled_ = false;     // Cancel was called (guarded by session_mutex_)
   bool nntp_dropped_ = false;  // the NNTP connection closed during the command
   bool hung_up_ = false;
+  bool batching_ = false;  // a ListingBatch is active
+  std::string out_;        // reply lines held back while batching
 };
 
 }  // namespace orvane::gateway

@@ -1,5 +1,6 @@
 #include "plugin/gateway/pop_socket_transport.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace orvane::gateway {
@@ -20,7 +21,9 @@ bool PopSocketTransport::Send(std::string_view bytes) {
 void PopSocketTransport::ReadAvailable() {
   // One byte beyond the bound is enough to see that a line is too long.
   while (connected_ && buffer_.size() <= max_line_bytes_) {
-    const std::size_t room = max_line_bytes_ + 1 - buffer_.size();
+    // Pieces of at most 64 KB: the socket reads those without preparing
+    // room in the buffer first.
+    const std::size_t room = std::min<std::size_t>(max_line_bytes_ + 1 - buffer_.size(), 65536);
     switch (socket_.Receive(buffer_, room)) {
       case TcpSocket::RecvStatus::kData:
         continue;
@@ -35,8 +38,19 @@ void PopSocketTransport::ReadAvailable() {
 }
 
 bool PopSocketTransport::Pump() {
-  if (wake_.IsSet()) Close();
-  if (connected_) ReadAvailable();
+  // One poll of the socket and the wake signal: the socket is only read when
+  // it has something to report (bytes, hang-up or error).
+  switch (socket_.WaitReadable(0, &wake_)) {
+    case WaitResult::kWoken:
+      Close();
+      break;
+    case WaitResult::kReady:
+    case WaitResult::kError:
+      if (connected_) ReadAvailable();
+      break;
+    case WaitResult::kTimedOut:
+      break;
+  }
   // Lines still buffered stay valid, but a peer that has gone is gone.
   if (connected_ && buffer_.size() > max_line_bytes_ && socket_.PeerClosed()) Close();
   return connected_;

@@ -23,8 +23,10 @@ void TProgressNotifier::Notice(std::string_view text, Clock::time_point now) {
   if (!last_post_ || now - *last_post_ >= interval_) {
     pending_.reset();
     Post(std::string(text), now);
+  } else if (pending_) {
+    pending_->assign(text);  // keeps its room: no allocation per notice
   } else {
-    pending_ = std::string(text);
+    pending_.emplace(text);
   }
 }
 

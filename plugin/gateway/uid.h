@@ -3,7 +3,9 @@
 // it has already downloaded in every later poll.
 #pragma once
 
+#include <span>
 #include <string>
+#include <vector>
 
 #include "plugin/gateway/xover_status.h"
 #include "plugin/settings/blowfish_cfb8.h"
@@ -22,11 +24,18 @@ class TEntryUid {
   // 40 characters; it is enciphered with Blowfish in 8-bit cipher feedback
   // keyed by host + port, and the first 32 bytes are written out.
   std::string Of(const TXoverStatus& entry) const;
+  // Of for each entry, in order; faster than one call per entry.
+  std::vector<std::string> Of(std::span<const TXoverStatus> entries) const;
+  // Of for the entry of each entry line (see ParseEntryLine), in order.
+  std::vector<std::string> OfEntryLines(std::span<const std::string> lines) const;
 
   // The cipher key text: the first 64 characters of host + decimal port.
   static std::string KeyText(const std::string& host, int port);
 
  private:
+  // The UIDs of seed prefixes (kUidBytes characters each).
+  std::vector<std::string> UidsOfSeeds(const std::vector<std::string>& seeds) const;
+
   BlowfishCfb8 cipher_;
 };
 

@@ -1,6 +1,7 @@
 // One overview entry of the message index and its one-line stored form.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -27,6 +28,20 @@ struct TXoverStatus {
 // numeric fields that are not decimal numbers read as 0; the last field takes
 // the rest of the line (tabs included); missing fields are empty.
 TXoverStatus ParseEntryLine(std::string_view line);
+
+// The ten fields of an entry line as ParseEntryLine reads them (trimmed,
+// numbers still as text), pointing into the line.
+using EntryFields = std::array<std::string_view, 10>;
+EntryFields SplitEntryLine(std::string_view line);
+
+// The fields of an entry line that the collection needs, read as
+// ParseEntryLine reads them; `group` points into the line.
+struct EntrySummary {
+  std::string_view group;
+  std::int64_t number = 0;
+  std::int64_t bytes = 0;
+};
+EntrySummary SummarizeEntryLine(std::string_view line);
 
 // The entry line of an overview line as the server sent it: group, a tab and
 // the overview line, trimmed as a whole.

@@ -40,9 +40,12 @@ bool IsNewsProfileFile(const std::string& iniPath, int gatewayPort) {
   if (server == "localhost" && ini.ReadInteger("Account", "POP3Port", 110) == gatewayPort) {
     news = true;
   }
+  // Built by appending: `":" + std::to_string(...)` makes GCC 12 warn
+  // (-Wrestrict) about its own inlined string insert in optimised builds.
+  std::string port_suffix(1, ':');
+  port_suffix += std::to_string(gatewayPort);
   if (server == kAntivirusProxyHost &&
-      ini.ReadString("Account", "UserID").find(":" + std::to_string(gatewayPort)) !=
-          std::string::npos) {
+      ini.ReadString("Account", "UserID").find(port_suffix) != std::string::npos) {
     news = true;
   }
   return news;

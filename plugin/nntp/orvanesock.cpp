@@ -129,6 +129,12 @@ bool TOrvaneSock::ReadLine(std::string& line) {
     failure_ = "Not connected";
     return false;
   }
+  // A line that has already arrived is handed out without reading the clock.
+  if (std::size_t lf = ReceiveBuffer.find('\n'); lf != std::string::npos) {
+    line.assign(ReceiveBuffer, 0, lf + 1);
+    ReceiveBuffer.erase(0, lf + 1);
+    return true;
+  }
   const bool unlimited = TimeOut < 0;
   const Clock::time_point end = Clock::now() + std::chrono::milliseconds(unlimited ? 0 : TimeOut);
   for (;;) {

@@ -1,4 +1,4 @@
-// Base64 as the stored passwords use it (Part 1.4): RFC 4648 alphabet, "=" padding.
+// Base64 as the stored passwords use it: RFC 4648 alphabet, "=" padding.
 #pragma once
 
 #include <string>

@@ -17,6 +17,11 @@ class Blowfish {
   // Enciphers / deciphers one 8-byte block in place.
   void EncryptBlock(uint8_t block[8]) const;
   void DecryptBlock(uint8_t block[8]) const;
+  // Enciphers one block given as a 64-bit number: its first (most
+  // significant) byte is the block's first byte, as in EncryptBlock.
+  uint64_t EncryptWord(uint64_t block) const;
+  // EncryptWord of four blocks at once, in place (faster than four calls).
+  void EncryptWords4(uint64_t blocks[4]) const;
 
  private:
   uint32_t F(uint32_t x) const;

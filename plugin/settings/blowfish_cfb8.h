@@ -1,4 +1,4 @@
-// Blowfish in 8-bit cipher-feedback mode as the stored passwords use it (Part 1.4).
+// Blowfish in 8-bit cipher-feedback mode as the stored passwords use it.
 //
 // Key = SHA-1 of keyText (the 20-byte digest; the key schedule is computed once).
 // Initial vector = Blowfish encipherment of eight bytes 0xFF under that key.
@@ -9,8 +9,10 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "plugin/settings/blowfish.h"
 
@@ -22,6 +24,9 @@ class BlowfishCfb8 {
   BlowfishCfb8& operator=(const BlowfishCfb8&) = delete;
 
   std::string Encrypt(std::string_view plain) const;
+  // Encrypt of each text, in order; computed four at a time, which is faster
+  // than one call per text because their cipher rounds overlap.
+  std::vector<std::string> EncryptEach(std::span<const std::string_view> plains) const;
   std::string Decrypt(std::string_view cipher) const;
 
  private:

@@ -1,4 +1,4 @@
-// The host's registry values that the plug-in reads (Part 1.3): key
+// The host's registry values that the plug-in reads: key
 // "Software\Norvale\V2\Settings" under the current user, each value read on its own.
 #pragma once
 

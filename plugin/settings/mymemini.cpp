@@ -35,6 +35,14 @@ unsigned char FoldAnsi(unsigned char c) {
   }
 }
 
+// A key name folded for the key index: equal for names that AnsiSameText
+// takes as the same.
+std::string FoldedName(std::string_view name) {
+  std::string folded(name);
+  for (char& c : folded) c = static_cast<char>(FoldAnsi(static_cast<unsigned char>(c)));
+  return folded;
+}
+
 bool IsHexDigit(char c, unsigned& value) {
   if (c >= '0' && c <= '9') {
     value = static_cast<unsigned>(c - '0');
@@ -143,7 +151,7 @@ void TMyMemIniFile::Parse(std::string_view text) {
     }
     if (line.empty() || line[0] == ';') continue;
     if (line.front() == '[' && line.back() == ']' && line.size() >= 2) {
-      sections_.push_back(Section{std::string(line.substr(1, line.size() - 2)), {}});
+      sections_.push_back(Section{std::string(line.substr(1, line.size() - 2)), {}, {}, false});
       current = &sections_.back();
       continue;
     }
@@ -166,13 +174,17 @@ TMyMemIniFile::Section* TMyMemIniFile::FindSection(std::string_view name) {
 }
 
 long TMyMemIniFile::FindKey(const Section& section, std::string_view key) {
-  for (size_t i = 0; i < section.lines.size(); ++i) {
-    const std::string& line = section.lines[i];
-    size_t eq = line.find('=');
-    if (eq != std::string::npos && AnsiSameText(std::string_view(line).substr(0, eq), key))
-      return static_cast<long>(i);
+  if (!section.indexed) {
+    section.keys.clear();
+    for (size_t i = 0; i < section.lines.size(); ++i) {
+      const std::string& line = section.lines[i];
+      size_t eq = line.find('=');
+      if (eq != std::string::npos) section.keys.emplace(FoldedName(line.substr(0, eq)), i);
+    }
+    section.indexed = true;
   }
-  return -1;
+  auto it = section.keys.find(FoldedName(key));
+  return it == section.keys.end() ? -1 : static_cast<long>(it->second);
 }
 
 std::string TMyMemIniFile::ReadString(std::string_view section, std::string_view key,
@@ -208,17 +220,21 @@ void TMyMemIniFile::WriteString(std::string_view section, std::string_view key,
                                 std::string_view value) {
   Section* s = FindSection(section);
   if (!s) {
-    sections_.push_back(Section{std::string(section), {}});
+    sections_.push_back(Section{std::string(section), {}, {}, false});
     s = &sections_.back();
   }
   std::string line;
   line.reserve(key.size() + 1 + value.size());
   line.append(key).append("=").append(value);
   long i = FindKey(*s, key);
-  if (i >= 0)
-    s->lines[static_cast<size_t>(i)] = std::move(line);
-  else
+  if (i >= 0) {
+    s->lines[static_cast<size_t>(i)] = std::move(line);  // same name: the index holds
+  } else {
+    // The entry's name is the text before its first "=" (the key itself,
+    // unless the key holds a "=").
+    s->keys.emplace(FoldedName(std::string_view(line).substr(0, line.find('='))), s->lines.size());
     s->lines.push_back(std::move(line));
+  }
 }
 
 void TMyMemIniFile::WriteInteger(std::string_view section, std::string_view key, int32_t value) {
@@ -278,7 +294,10 @@ void TMyMemIniFile::DeleteKey(std::string_view section, std::string_view key) {
   Section* s = FindSection(section);
   if (!s) return;
   long i = FindKey(*s, key);
-  if (i >= 0) s->lines.erase(s->lines.begin() + i);
+  if (i >= 0) {
+    s->lines.erase(s->lines.begin() + i);
+    s->indexed = false;  // later entries have moved
+  }
 }
 
 std::string TMyMemIniFile::GetText() const {

@@ -1,5 +1,5 @@
 // TMyMemIniFile: the in-memory INI object through which every plug-in file is read and
-// written (Part 1.3), with the process-wide exclusive-open rule.
+// written, with the process-wide exclusive-open rule.
 //
 // - Opening reads the whole file (a missing or unreadable file is an empty store). Empty
 //   lines and lines that begin with ";" are skipped; a line that begins with "[" and ends
@@ -25,6 +25,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "plugin/settings/colors.h"
@@ -86,6 +87,11 @@ class TMyMemIniFile {
   struct Section {
     std::string name;
     std::vector<std::string> lines;
+    // Key names (folded to lower case) to the first entry with that name;
+    // built on the first key look-up, kept in step with appended entries and
+    // dropped when an entry is removed.
+    mutable std::unordered_map<std::string, size_t> keys;
+    mutable bool indexed = false;
   };
   const Section* FindSection(std::string_view name) const;
   Section* FindSection(std::string_view name);

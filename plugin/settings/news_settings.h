@@ -1,5 +1,5 @@
-// The plug-in-wide settings: section [News] of the settings file (Part 1.3), loaded into
-// TOrvaneMain at start-up and saved from it at exit (Part 1.1).
+// The plug-in-wide settings: section [News] of the settings file, loaded into
+// TOrvaneMain at start-up and saved from it at exit.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-// The stored password cipher (Part 1.4): NNTP user name and password of a server in the
+// The stored password cipher: NNTP user name and password of a server in the
 // per-server state file, section = server key, keys "/UserID" (plain) and "/Password"
 // (Blowfish CFB-8 under the SHA-1 of the built-in passphrase, then Base64; an empty
 // password is stored as empty text).

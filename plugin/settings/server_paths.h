@@ -1,4 +1,4 @@
-// Names and places of the plug-in's files (Part 1.3).
+// Names and places of the plug-in's files.
 #pragma once
 
 #include <string>

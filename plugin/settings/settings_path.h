@@ -1,4 +1,4 @@
-// SettingsPath (Part 1.1): the full path of the plug-in's own settings file, a
+// SettingsPath: the full path of the plug-in's own settings file, a
 // process-wide value that the frame sets once at library load.
 #pragma once
 
@@ -9,7 +9,7 @@
 const std::string& SettingsPath();
 void SetSettingsPath(std::string path);
 
-// Step L2 of Part 1.1: the library's own path with everything from its last "." replaced
+// The settings path: the library's own path with everything from its last "." replaced
 // by ".ini", or ".ini" appended when it has no ".".
 std::string SettingsPathForLibrary(std::string_view libraryPath);
 

@@ -86,6 +86,30 @@ TEST_F(IndexTest, AddGetClearAndTheFileGoesAway) {
   EXPECT_FALSE(fs::exists(path));
 }
 
+// Many lines, written in blocks and read back in blocks, in order and out
+// of order, with lines added between reads.
+TEST_F(IndexTest, ManyLinesComeBackInAnyOrder) {
+  TStringListStream index;
+  ASSERT_TRUE(index.IsOpen());
+  auto text = [](size_t i) { return std::string(i % 300, 'x') + std::to_string(i); };
+  std::string line;
+  for (size_t i = 0; i < 3000; ++i) {
+    ASSERT_TRUE(index.Add(text(i)));
+    if (i % 700 == 0) {
+      ASSERT_TRUE(index.Get(i / 2, line));
+      EXPECT_EQ(line, text(i / 2));
+    }
+  }
+  for (size_t i = 0; i < 3000; ++i) {
+    ASSERT_TRUE(index.Get(i, line));
+    ASSERT_EQ(line, text(i));
+  }
+  for (size_t i : {2999u, 0u, 1500u, 1499u}) {
+    ASSERT_TRUE(index.Get(i, line));
+    EXPECT_EQ(line, text(i));
+  }
+}
+
 TEST_F(IndexTest, FolderBelowTheTemporaryFolderOrTheNearestAbove) {
   EXPECT_EQ(TStringListStream::IndexFolder(), root_.string() + "/");
   fs::create_directories(root_ / "V2Temp");
@@ -120,6 +144,50 @@ TEST(UidTest, ServerAndMessageIdMakeTheDifference) {
   EXPECT_NE(TEntryUid("news.other", 119).Of(Article("g", "<abc@x>")), uid);
   // The first character of the message-id is not part of the seed.
   EXPECT_EQ(uids.Of(Article("g", "(abc@x>")), uid);
+}
+
+// The UID is the hex of the first 32 bytes of the whole seed enciphered.
+TEST(UidTest, SameAsEncipheringTheWholeSeed) {
+  const std::string host = "news.example";
+  const BlowfishCfb8 cipher(TEntryUid::KeyText(host, 119));
+  const TEntryUid uids(host, 119);
+  auto hex = [](const std::string& bytes) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (size_t i = 0; i < 32; ++i) {
+      const auto b = static_cast<unsigned char>(bytes[i]);
+      out += kHex[b >> 4];
+      out += kHex[b & 15];
+    }
+    return out;
+  };
+  const std::string long_id = "<" + std::string(70, 'q') + "@x>";
+  EXPECT_EQ(uids.Of(Article("g", long_id)), hex(cipher.Encrypt(long_id.substr(1))));
+  // "abc@x>" repeated to at least 40 characters.
+  EXPECT_EQ(uids.Of(Article("g", "<abc@x>")),
+            hex(cipher.Encrypt("abc@x>abc@x>abc@x>abc@x>abc@x>abc@x>abc@x>")));
+  TXoverStatus by_date = Article("g", "");  // the date, repeated
+  EXPECT_EQ(uids.Of(by_date), hex(cipher.Encrypt("Mon, 1 Jan 2001Mon, 1 Jan 2001Mon, 1 Jan 2001")));
+}
+
+TEST(UidTest, ManyAtOnceEqualsOneByOne) {
+  const TEntryUid uids("news.example", 119);
+  std::vector<TXoverStatus> entries;
+  for (int i = 0; i < 7; ++i) entries.push_back(Article("g", "<" + std::to_string(i) + "@x>"));
+  entries.push_back(Article("g", ""));      // by date
+  entries.push_back(TXoverStatus{});        // blanks
+  entries[1].message_id = " <padded@x>\t";  // stored trimmed in an entry line
+  entries[1].xref = "Xref: h g:1";
+  std::vector<std::string> lines;
+  for (const TXoverStatus& e : entries) lines.push_back(FormatEntryLine(e));
+  const std::vector<std::string> all = uids.Of(entries);
+  const std::vector<std::string> from_lines = uids.OfEntryLines(lines);
+  ASSERT_EQ(all.size(), entries.size());
+  ASSERT_EQ(from_lines.size(), entries.size());
+  for (size_t i = 0; i < entries.size(); ++i) {
+    EXPECT_EQ(all[i], uids.Of(entries[i]));
+    EXPECT_EQ(from_lines[i], uids.Of(ParseEntryLine(lines[i])));
+  }
 }
 
 TEST(UidTest, FallbackSeeds) {

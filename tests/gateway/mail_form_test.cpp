@@ -176,6 +176,18 @@ TEST(SendMessageTest, LfOnlyServerGetsCrLfLines) {
             "X-Orvane-Server: news.example:119\r\nX-Orvane-To: comp.x\r\n\r\nbody\r\n.\r\n");
 }
 
+// Line ends split by chunk boundaries: a CR at a chunk's end and its LF at
+// the next chunk's start stay one CR LF; a bare LF at a chunk's start gets
+// its CR.
+TEST(SendMessageTest, LineEndsAcrossChunksAreFixedOnce) {
+  Harness h;
+  h.nntp.script["ARTICLE 7"] = {
+      "220 ok\r\n", {}, {"Subject: s\r\n\r\none\r", "\ntwo", "\nthree\n\nfour\r\n", ".\r\n"}};
+  EXPECT_EQ(SendMessage(h.env, Entry()), SendResult::kComplete);
+  const std::string msg = h.Message();
+  EXPECT_EQ(msg.substr(msg.find("\r\n\r\n")), "\r\n\r\none\r\ntwo\r\nthree\r\n\r\nfour\r\n.\r\n");
+}
+
 TEST(SendMessageTest, ServerClosingInTheBodyLeavesTheMessageUnfinished) {
   Harness h;
   h.nntp.script["ARTICLE 7"] = {"220 ok\r\n", {}, {"Subject: s\r\n\r\npart one\r\n", "par"}};

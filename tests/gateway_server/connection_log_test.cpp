@@ -39,7 +39,15 @@ TEST(ConnectionLogTest, LinesFromManyThreadsAllArriveWithinTheBound) {
   std::vector<std::thread> threads;
   for (int t = 0; t < 4; ++t) {
     threads.emplace_back([&log, t] {
-      for (int i = 0; i < 50; ++i) log.Add("t" + std::to_string(t) + " " + std::to_string(i));
+      for (int i = 0; i < 50; ++i) {
+        // Appended: `"t" + std::to_string(t)` makes GCC 12 warn (-Wrestrict)
+        // in optimised builds.
+        std::string line(1, 't');
+        line += std::to_string(t);
+        line += ' ';
+        line += std::to_string(i);
+        log.Add(line);
+      }
     });
   }
   for (auto& thread : threads) thread.join();

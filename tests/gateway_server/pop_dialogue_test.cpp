@@ -191,6 +191,18 @@ TEST_F(PopDialogueTest, SecondPollOfTheSameAccountIsRefused) {
   EXPECT_TRUE(other_transport_.Connected());
 }
 
+// The host may poll again as soon as it has read "+OK Bye!", before the ended
+// connection has wound down: the NNTP host is free by then.
+TEST_F(PopDialogueTest, APollRightAfterQuitIsServed) {
+  Login();
+  EXPECT_EQ(Say("QUIT"), "+OK Bye!\r\n");
+  other_ = NewClient(other_transport_);
+  Say("USER srv", other_transport_);
+  EXPECT_EQ(Say("PASS pw", other_transport_), "+OK Connected to NNTP Server\r\n");
+  client_->HangUp();  // the ended connection's wind-down leaves the new poll its host
+  EXPECT_TRUE(host_->NntpHostInUseByOther(client_.get(), "srv"));
+}
+
 TEST_F(PopDialogueTest, StateFileHeldElsewhereAnswersLockedBusyAndIsNotWritten) {
   {
     TMyMemIniFile holder(StatePath());  // e.g. the group book has the file open

@@ -147,7 +147,7 @@ TEST(BlowfishCfb8, KeyIsSha1OfTextAndIvIsEncipheredOnes) {
   EXPECT_EQ(Hex(iv, 8), "DF39919EAAE12E1C");
 }
 
-// Independent CFB-8 built from the block cipher, byte by byte as Part 1.4 words it.
+// Independent CFB-8 built from the block cipher, byte by byte as the stored-password format defines it.
 std::string ReferenceCfb8(std::string_view text, std::string_view plain) {
   auto digest = Sha1(text);
   Blowfish bf(digest);
@@ -194,6 +194,20 @@ TEST(BlowfishCfb8, EachCallStartsFromTheIv) {
 
 // Known answers computed with an independent implementation (Python "cryptography"
 // Blowfish-ECB + hashlib SHA-1 + base64, CFB-8 written out by hand).
+TEST(BlowfishCfb8, EncryptEachEqualsEncryptOfEach) {
+  const BlowfishCfb8 c("news.example119");
+  const std::vector<std::string> texts = {
+      "", "a", std::string(40, 'x'), "hello world", std::string(33, '\xFF'), "b"};
+  std::vector<std::string_view> views(texts.begin(), texts.end());
+  for (size_t n : {0u, 1u, 4u, 5u, 6u}) {
+    SCOPED_TRACE(n);
+    const std::vector<std::string> each =
+        c.EncryptEach(std::span<const std::string_view>(views.data(), n));
+    ASSERT_EQ(each.size(), n);
+    for (size_t i = 0; i < n; ++i) EXPECT_EQ(each[i], c.Encrypt(texts[i]));
+  }
+}
+
 TEST(BlowfishCfb8, KnownAnswers) {
   BlowfishCfb8 cipher(kPass);
   EXPECT_EQ(Base64Encode(cipher.Encrypt("a")), "FQ==");

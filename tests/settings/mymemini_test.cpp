@@ -221,6 +221,26 @@ TEST(MyMemIni, WritesAndUpdateFile) {
             "[A]\r\nA=one\r\nb=2\r\nc=-3\r\n\r\n[C]\r\nnew=\r\nx=y\r\n\r\n");
 }
 
+// Key look-ups after writes and deletions: the first entry of a name wins,
+// names compare without regard to case, order is kept.
+TEST(MyMemIni, KeysAfterWritesAndDeletions) {
+  TempDir dir;
+  TMyMemIniFile ini(dir / "keys.ini");
+  ini.WriteString("S", "a", "1");
+  ini.WriteString("S", "B", "2");
+  ini.WriteString("S", "c=d", "3");  // the entry's name is "c"
+  ini.WriteString("S", "\xC4x", "4");
+  EXPECT_EQ(ini.ReadString("s", "b"), "2");
+  EXPECT_EQ(ini.ReadString("S", "C"), "d=3");
+  EXPECT_EQ(ini.ReadString("S", "\xE4X"), "4");
+  ini.DeleteKey("S", "A");
+  EXPECT_FALSE(ini.ValueExists("S", "a"));
+  EXPECT_EQ(ini.ReadString("S", "b"), "2");
+  ini.WriteString("S", "b", "5");
+  ini.WriteString("S", "a", "6");
+  EXPECT_EQ(ini.ReadSectionValues("S"), (Strings{"b=5", "c=d=3", "\xC4x=4", "a=6"}));
+}
+
 TEST(MyMemIni, FreeingWithoutUpdateDiscards) {
   TempDir dir;
   WriteRaw(dir / "d.ini", "[A]\na=1\n");
