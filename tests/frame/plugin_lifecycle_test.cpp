@@ -114,6 +114,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PluginLifecycleTest, UniqueMessageProbeAndUnknownPairs) {
+  // No gateway listener, whose threads start on their own schedule: the
+  // thread counts below then change only with the body download worker.
+  WriteFile(SettingsFile(), "[News]\r\nPOP3=0\r\nVersion=20000\r\n");
   Start();
   const plat::WindowHandle window = MainObjectWindow();
   const std::uint32_t unique = plat::RegisterWindowMessage("OrvaneUniqueMessage");
@@ -215,6 +218,8 @@ TEST_F(PluginLifecycleTest, PlugInInfoFillsFourFieldsAndNothingMore) {
 }
 
 TEST_F(PluginLifecycleTest, CallbacksWithoutWorkGiveNeutralResults) {
+  // No gateway listener, so that the thread count is steady once started.
+  WriteFile(SettingsFile(), "[News]\r\nPOP3=0\r\nVersion=20000\r\n");
   Start();
   const int threadsRunning = plat::LiveThreadCount();
   EXPECT_EQ(Export<VMC_OnSend_t>("VMC_OnSend")("To: a@b\r\nSubject: x\r\n\r\nmail\r\n"), 0);
