@@ -167,7 +167,7 @@ void TPopServerClient::HandleUser(std::string_view arg) {
   auto session = factory_(
       timeout_ms, [this](const std::string& line) { host_.Log(line); },
       [this] { nntp_dropped_ = true; });
-  const UserSpec account = ParseUserSpec(arg);
+  const PopUserArgument account = ParsePopUserArgument(arg);
   session->SetAccount(account.user, account.host, account.port);
   ReplaceSession(std::move(session));
   nntp_dropped_ = false;

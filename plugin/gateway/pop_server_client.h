@@ -22,7 +22,7 @@
 #include "plugin/gateway/progress_notifier.h"
 #include "plugin/gateway/string_list_stream.h"
 #include "plugin/gateway/uid.h"
-#include "plugin/gateway/user_spec_parser.h"
+#include "plugin/gateway/pop_user_argument.h"
 #include "plugin/settings/mymemini.h"
 #include "plugin/settings/news_settings.h"
 

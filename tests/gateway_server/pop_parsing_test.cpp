@@ -2,12 +2,12 @@
 #include <gtest/gtest.h>
 
 #include "plugin/gateway/pop_command_table.h"
-#include "plugin/gateway/user_spec_parser.h"
+#include "plugin/gateway/pop_user_argument.h"
 
 namespace orvane::gateway {
 namespace {
 
-TEST(UserSpecTest, Grammar) {
+TEST(PopUserArgumentTest, Grammar) {
   struct Case {
     const char* arg;
     const char* user;
@@ -29,7 +29,7 @@ TEST(UserSpecTest, Grammar) {
       {"a@b@c", "a", "b@c", 119},
   };
   for (const Case& c : cases) {
-    const UserSpec account = ParseUserSpec(c.arg);
+    const PopUserArgument account = ParsePopUserArgument(c.arg);
     EXPECT_EQ(account.user, c.user) << c.arg;
     EXPECT_EQ(account.host, c.host) << c.arg;
     EXPECT_EQ(account.port, c.port) << c.arg;

@@ -7,7 +7,7 @@
 namespace orvane::gateway {
 
 // An NNTP account: optional user, host and port.
-struct UserSpec {
+struct PopUserArgument {
   std::string user;  // empty: no AUTHINFO is sent
   std::string host;  // empty: the argument named no server
   int port = 119;
@@ -16,6 +16,6 @@ struct UserSpec {
 // Parses [user "@"] host [":" port]. A user written in double quotes may
 // itself contain "@" ("\"a@b\"@host:8119"). A port that is not a decimal
 // number gives 119. Never fails: missing parts stay empty.
-UserSpec ParseUserSpec(std::string_view arg);
+PopUserArgument ParsePopUserArgument(std::string_view arg);
 
 }  // namespace orvane::gateway

@@ -1,4 +1,4 @@
-#include "plugin/gateway/user_spec_parser.h"
+#include "plugin/gateway/pop_user_argument.h"
 
 #include <limits>
 
@@ -16,8 +16,8 @@ std::string_view After(std::string_view text, char sep) {
 
 }  // namespace
 
-UserSpec ParseUserSpec(std::string_view arg) {
-  UserSpec account;
+PopUserArgument ParsePopUserArgument(std::string_view arg) {
+  PopUserArgument account;
   std::string_view rest = arg;
   if (arg.find('@') != std::string_view::npos) {
     if (arg.front() != '"') {
