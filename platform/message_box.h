@@ -33,8 +33,7 @@ inline constexpr int kIdYes = 6;
 inline constexpr int kIdNo = 7;
 
 // Shows a box and returns the button chosen.
-int MessageBox(WindowHandle owner, std::string_view text, std::string_view caption,
-               unsigned flags);
+int MessageBox(WindowHandle owner, std::string_view text, std::string_view caption, unsigned flags);
 
 // A box as the native backend recorded it.
 struct ShownMessageBox {

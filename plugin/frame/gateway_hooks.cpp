@@ -6,16 +6,18 @@
 #include <utility>
 
 #include "plugin/frame/VelmoAPI.h"
+#include "plugin/frame/version_info.h"
 #include "plugin/gateway/ini_state_section.h"
 #include "plugin/gateway/protocol.h"
-#include "plugin/frame/version_info.h"
 
 namespace orvane {
 
 namespace {
 
 // A host text copied at once, as every host text must be.
-std::string HostText(const char* text) { return text != nullptr ? std::string(text) : std::string(); }
+std::string HostText(const char* text) {
+  return text != nullptr ? std::string(text) : std::string();
+}
 
 class TNoSockSession final : public TSockSession {
  public:

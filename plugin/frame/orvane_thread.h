@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "platform/types.h"
-#include "plugin/frame/gateway_hooks.h"
 #include "plugin/frame/frame_thread.h"
+#include "plugin/frame/gateway_hooks.h"
 
 namespace orvane {
 

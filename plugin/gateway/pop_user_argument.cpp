@@ -41,8 +41,8 @@ PopUserArgument ParsePopUserArgument(std::string_view arg) {
   const std::int64_t port = ToInt(rest.substr(colon + 1), 119);
   // Ports are 32-bit integers in the account settings; anything wider is not a number.
   account.port = port >= std::numeric_limits<int>::min() && port <= std::numeric_limits<int>::max()
-                  ? static_cast<int>(port)
-                  : 119;
+                     ? static_cast<int>(port)
+                     : 119;
   return account;
 }
 

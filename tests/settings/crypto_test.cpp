@@ -147,7 +147,8 @@ TEST(BlowfishCfb8, KeyIsSha1OfTextAndIvIsEncipheredOnes) {
   EXPECT_EQ(Hex(iv, 8), "DF39919EAAE12E1C");
 }
 
-// Independent CFB-8 built from the block cipher, byte by byte as the stored-password format defines it.
+// Independent CFB-8 built from the block cipher, byte by byte as the stored-password format defines
+// it.
 std::string ReferenceCfb8(std::string_view text, std::string_view plain) {
   auto digest = Sha1(text);
   Blowfish bf(digest);
