@@ -13,7 +13,8 @@ add_library(orvane_platform_net STATIC
   ${_orvane_net_dir}/tcp_socket.h
   ${_orvane_net_dir}/tcp_listener.h
   ${_orvane_net_dir}/poller.h
-  ${_orvane_net_dir}/net_errors.cpp)
+  ${_orvane_net_dir}/net_errors.cpp
+  ${_orvane_net_dir}/poller.cpp)
 
 if(ORVANE_WIN32)
   # Winsock backend: platform/win32/net_*.cpp.

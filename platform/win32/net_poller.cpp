@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "platform/common/poller_entries.h"
 #include "platform/poller.h"
 #include "platform/tcp_listener.h"
 #include "platform/tcp_socket.h"
@@ -14,45 +15,7 @@
 
 namespace plat::net {
 
-namespace {
-enum class Kind { kSocket, kListener, kSignal };
-}  // namespace
-
-struct Poller::Impl {
-  struct Entry {
-    Kind kind;
-    const void* object;
-    unsigned interest;
-    unsigned events;
-  };
-  std::vector<Entry> entries;
-};
-
-Poller::Poller() : impl_(std::make_unique<Impl>()) {}
-Poller::~Poller() = default;
-
-std::size_t Poller::Add(const TcpSocket& socket, unsigned interest) {
-  impl_->entries.push_back({Kind::kSocket, &socket, interest & (kReadable | kWritable), 0});
-  return impl_->entries.size() - 1;
-}
-
-std::size_t Poller::Add(const TcpListener& listener) {
-  impl_->entries.push_back({Kind::kListener, &listener, kReadable, 0});
-  return impl_->entries.size() - 1;
-}
-
-std::size_t Poller::Add(const WakeSignal& signal) {
-  impl_->entries.push_back({Kind::kSignal, &signal, kReadable, 0});
-  return impl_->entries.size() - 1;
-}
-
-void Poller::Clear() { impl_->entries.clear(); }
-
-std::size_t Poller::size() const { return impl_->entries.size(); }
-
-unsigned Poller::Events(std::size_t index) const {
-  return index < impl_->entries.size() ? impl_->entries[index].events : 0;
-}
+using Kind = PollerEntryKind;
 
 namespace {
 

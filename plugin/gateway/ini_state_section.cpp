@@ -1,6 +1,7 @@
 #include "plugin/gateway/ini_state_section.h"
 
 #include "plugin/settings/atomic_file.h"
+#include "plugin/settings/server_paths.h"
 
 namespace orvane::gateway {
 
@@ -24,8 +25,10 @@ void TIniStateSection::DeleteKey(const std::string& key) {
 }
 
 std::string FolderNewsIniPath(const std::string& data_folder, const std::string& folder_id) {
-  if (folder_id.empty() || folder_id.find_first_of("!#") != std::string::npos) return {};
-  return data_folder + folder_id + "news.ini";
+  // Beyond the general rule ("#": no news.ini), the collection reads no
+  // folder whose identifier holds "!" (the host's own folders).
+  if (folder_id.empty() || folder_id.find('!') != std::string::npos) return {};
+  return ::FolderNewsIniPath(data_folder, folder_id);
 }
 
 std::optional<NewsFolder> ReadNewsFolder(const std::string& news_ini_path) {
