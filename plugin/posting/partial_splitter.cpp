@@ -141,6 +141,10 @@ std::string PartIdentifier(std::string_view baseId, int index) {
   std::size_t position = (dot == std::string_view::npos ? 0 : dot + 1) + 4;
   if (position > baseId.size()) position = baseId.size();
   if (!baseId.empty() && baseId.back() == '>' && position == baseId.size()) --position;
+  // Never inside the domain: a short local part would otherwise give an
+  // identifier such as "<a.12@.0host>", which servers refuse.
+  const std::size_t at = baseId.find('@');
+  if (at != std::string_view::npos && position > at) position = at;
   std::string id(baseId.substr(0, position));
   id += "." + std::to_string(index);
   id += baseId.substr(position);

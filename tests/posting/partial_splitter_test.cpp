@@ -144,6 +144,7 @@ TEST(PartialSplitterTest, PartIdentifiers) {
   EXPECT_EQ(PartIdentifier("<big.1234@example.org>", 11), "<big.1234.11@example.org>");
   EXPECT_EQ(PartIdentifier("<abcdef@host>", 2), "<abc.2def@host>");
   EXPECT_EQ(PartIdentifier("<ab>", 1), "<ab.1>");
+  EXPECT_EQ(PartIdentifier("<big.12@example.org>", 3), "<big.12.3@example.org>");  // short part
   EXPECT_NE(PartIdentifier("<x.y>", 0), PartIdentifier("<x.y>", 1));
 }
 
