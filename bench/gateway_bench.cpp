@@ -29,6 +29,7 @@
 #include "bench/direct_reader.h"
 #include "bench/fast_nntp_source.h"
 #include "bench/pop3_bench_client.h"
+#include "bench/process_cpu.h"
 #include "bench/process_memory.h"
 #include "bench/text_connection.h"
 #include "platform/tcp_listener.h"
@@ -40,6 +41,7 @@ using orvane::bench::DirectNntpReader;
 using orvane::bench::FastNntpSource;
 using orvane::bench::MemoryFigures;
 using orvane::bench::Pop3BenchClient;
+using orvane::bench::ProcessCpu;
 using orvane::bench::ProcessMemory;
 using orvane::bench::SourceGroup;
 using orvane::bench::SourceStatus;
@@ -116,8 +118,19 @@ struct PollResult {
   TransferResult list, uidl, retr;
   std::int64_t idle_rss_kb = -1;
   std::int64_t peak_kb = -1;
+  double list_cpu = -1;  // host CPU seconds while LIST ran; -1 when unreadable
+  double retr_cpu = -1;  // the same for RETR
   int login_retries = 0;
 };
+
+// CPU seconds the host spends while `step` runs, or -1.
+template <typename Step>
+double HostCpu(const ProcessCpu& cpu, Step step) {
+  double before = cpu.Seconds();
+  step();
+  double after = cpu.Seconds();
+  return before < 0 || after < 0 ? -1 : after - before;
+}
 
 PollResult Poll(const Options& o, int news_port, const std::string& group, bool uidl,
                 std::int64_t retr) {
@@ -141,9 +154,11 @@ PollResult Poll(const Options& o, int news_port, const std::string& group, bool 
   }
   Check("gateway login", login);
   Check("gateway STAT", client.Stat());
-  Check("gateway LIST", client.List(r.list));
+  ProcessCpu cpu(o.host_pid);
+  r.list_cpu = HostCpu(cpu, [&] { Check("gateway LIST", client.List(r.list)); });
   if (uidl) Check("gateway UIDL", client.Uidl(r.uidl));
-  if (retr > 0 && r.list.lines >= retr) Check("gateway RETR", client.Retr(retr, r.retr));
+  if (retr > 0 && r.list.lines >= retr)
+    r.retr_cpu = HostCpu(cpu, [&] { Check("gateway RETR", client.Retr(retr, r.retr)); });
   Check("gateway QUIT", client.Quit());
   MemoryFigures after = mem.Read();
   r.peak_kb = reset ? after.hwm_kb : -1;
@@ -267,7 +282,7 @@ int main(int argc, char** argv) {
 
   std::vector<double> d_xover, d_article, g_list, g_uidl, g_retr, t_ratio, l_ratio;
   std::vector<double> relay, relay_ratio;
-  std::vector<double> retr_growth, list_growth;
+  std::vector<double> retr_growth, list_growth, list_cpu, retr_cpu;
   std::int64_t idle_kb = -1, list_lines = 0, uidl_lines = 0, retr_bytes = 0;
   int login_retries = 0;
   for (int rep = 0; rep < o.reps; ++rep) {
@@ -293,6 +308,8 @@ int main(int argc, char** argv) {
     l_ratio.push_back(g_list.back() / d_xover.back());
     if (retr.peak_kb >= 0) retr_growth.push_back((retr.peak_kb - retr.idle_rss_kb) / 1024.0);
     if (list.peak_kb >= 0) list_growth.push_back((list.peak_kb - list.idle_rss_kb) / 1024.0);
+    if (list.list_cpu >= 0) list_cpu.push_back(list.list_cpu);
+    if (retr.retr_cpu >= 0) retr_cpu.push_back(retr.retr_cpu);
     if (idle_kb < 0) idle_kb = retr.idle_rss_kb;
     list_lines = list.list.lines;
     uidl_lines = list.uidl.lines;
@@ -323,6 +340,9 @@ int main(int argc, char** argv) {
   Row("LIST (Expire 0) vs XOVER: time", secs(Median(d_xover)), secs(Median(g_list)),
       Fmt("%.2fx", lr), "<= 1.5x", lr <= 1.5 ? "yes" : "NO");
   Row("UIDL of all entries: time", "-", secs(ut), "-", "< 0.2 s", ut < 0.2 ? "yes" : "NO");
+  auto cpu = [&](const std::vector<double>& v) { return v.empty() ? "n/a" : secs(Median(v)); };
+  Row("Host CPU during RETR (all threads)", "-", cpu(retr_cpu), "-", "-", "-");
+  Row("Host CPU during LIST (all threads)", "-", cpu(list_cpu), "-", "-", "-");
   double rg = retr_growth.empty() ? -1 : Median(retr_growth);
   double lg = list_growth.empty() ? -1 : Median(list_growth);
   Row("Host idle RSS", "-", Fmt("%.1f MB", idle_kb / 1024.0), "-", "-", "-");

@@ -179,6 +179,10 @@ void TOrvaneProtocolForm::AcceptLoop(plat::net::TcpListener* listener) {
     ReapFinished();
     auto connection = std::make_unique<Connection>();
     if (listener->Accept(connection->socket) != 0) continue;
+    // Replies are written whole (listings in blocks): holding back a short
+    // last piece until the peer acknowledges the previous one would only
+    // make the host wait for its delayed acknowledgement (tens of ms).
+    connection->socket.SetNoDelay(true);
     Connection* raw = connection.get();
     {
       std::lock_guard<std::mutex> lock(connections_mutex_);

@@ -75,6 +75,10 @@ bool TOrvaneSock::Connect() {
   ReceiveBuffer.clear();
   int err = socket_.Connect(Host, Port, TimeOut, &abort_);
   if (err == 0) {
+    // Commands and articles are written whole; a short write held back for
+    // the server's delayed acknowledgement (the "." after an article) would
+    // only add latency.
+    socket_.SetNoDelay(true);
     Log("--- Connect to " + Host + ":" + std::to_string(Port));
     return true;
   }
@@ -131,8 +135,7 @@ bool TOrvaneSock::ReadLine(std::string& line) {
   }
   // A line that has already arrived is handed out without reading the clock.
   if (std::size_t lf = ReceiveBuffer.find('\n'); lf != std::string::npos) {
-    line.assign(ReceiveBuffer, 0, lf + 1);
-    ReceiveBuffer.erase(0, lf + 1);
+    ReceiveBuffer.TakeFront(lf + 1, line);
     return true;
   }
   const bool unlimited = TimeOut < 0;
@@ -140,8 +143,7 @@ bool TOrvaneSock::ReadLine(std::string& line) {
   for (;;) {
     std::size_t lf = ReceiveBuffer.find('\n');
     if (lf != std::string::npos) {
-      line.assign(ReceiveBuffer, 0, lf + 1);
-      ReceiveBuffer.erase(0, lf + 1);
+      ReceiveBuffer.TakeFront(lf + 1, line);
       return true;
     }
     if (Aborted()) {
@@ -149,7 +151,7 @@ bool TOrvaneSock::ReadLine(std::string& line) {
       return false;
     }
     std::size_t scanned = ReceiveBuffer.size();
-    ReadResult r = ReadAvailable(ReceiveBuffer);
+    ReadResult r = ReadAvailable(ReceiveBuffer.AppendTarget());
     if (r == ReadResult::kFailed) return false;
     if (r == ReadResult::kData && ReceiveBuffer.find('\n', scanned) != std::string::npos) continue;
     if (ReceiveBuffer.size() > kMaxLineLength) {  // still no line end
@@ -183,8 +185,7 @@ bool TOrvaneSock::ReadData(std::string& data) {
     return false;
   }
   if (!ReceiveBuffer.empty()) {
-    data.swap(ReceiveBuffer);
-    ReceiveBuffer.clear();
+    ReceiveBuffer.TakeAll(data);
     return true;
   }
   const bool unlimited = TimeOut < 0;
@@ -253,7 +254,7 @@ void TOrvaneSock::SendCommand(const std::string& command, std::string& reply) {
   // exchange: the connected flag follows the socket, so nothing is sent then.
   // Bytes that are waiting go to ReceiveBuffer, where the next read finds them.
   if (socket_.WaitReadable(0) == plat::net::WaitResult::kReady &&
-      ReadAvailable(ReceiveBuffer) == ReadResult::kFailed) {
+      ReadAvailable(ReceiveBuffer.AppendTarget()) == ReadResult::kFailed) {
     return;
   }
   if (command.find("AUTHINFO PASS") != std::string::npos) {

@@ -48,6 +48,7 @@
 
 #include "platform/tcp_socket.h"
 #include "platform/wake_signal.h"
+#include "plugin/nntp/receive_buffer.h"
 
 // Receives every log line (like TLogOutputEvent(Sender, msg)).
 using TLogOutputEvent = std::function<void(const std::string& msg)>;
@@ -75,8 +76,8 @@ class TOrvaneSock {
   std::string UserName;  // NNTP user; empty: no AUTHINFO
   std::string Password;  // NNTP password in clear (never logged)
   TLogOutputEvent OnLogOutput;
-  TNotifyEvent OnDisconnected;  // after the socket has closed (once per connection)
-  std::string ReceiveBuffer;    // received bytes not yet handed out
+  TNotifyEvent OnDisconnected;   // after the socket has closed (once per connection)
+  TReceiveBuffer ReceiveBuffer;  // received bytes not yet handed out
 
   // ---- Operations ----
 

@@ -195,7 +195,7 @@ TEST_F(OrvaneSockTest, TwoRepliesInOneSegmentAreReturnedOneByOne) {
   std::string reply = sock_.SendCommand("GROUP alt.test");
   EXPECT_EQ(reply, "211 3 1 3 alt.test\r\n");
   // The second reply came with the first and waits in ReceiveBuffer.
-  EXPECT_EQ(sock_.ReceiveBuffer, "224 overview follows\r\n");
+  EXPECT_EQ(sock_.ReceiveBuffer.View(), "224 overview follows\r\n");
   std::string line;
   ASSERT_TRUE(sock_.ReadLine(line));
   EXPECT_EQ(line, "224 overview follows\r\n");
@@ -208,7 +208,7 @@ TEST_F(OrvaneSockTest, ReadDataAfterReadLineReturnsTheBufferFirst) {
   std::string reply = sock_.SendCommand("ARTICLE 1");
   EXPECT_EQ(reply, "220 1 <a@b> article\r\n");
   std::string rest = "Subject: x\r\n\r\nbody\r\n.\r\n";
-  std::string buffered = sock_.ReceiveBuffer;
+  std::string buffered = sock_.ReceiveBuffer.str();
   ASSERT_FALSE(buffered.empty());
   std::string data;
   ASSERT_TRUE(sock_.ReadData(data));
