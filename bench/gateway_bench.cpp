@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -187,11 +188,31 @@ void Header() {
 // The least any relay can cost on this machine: a thread that reads the
 // article from the source in 64 KB pieces and forwards each piece unchanged
 // to a second loopback connection, read by the direct reader's drain.
-// Returns the throughput in bytes per second (0 on failure).
-double PlainRelay(int source_port) {
+// The throughput in bytes per second (0 on failure) and the CPU seconds the
+// relay thread used (its reads, writes and the kernel's loopback work they
+// carry).
+struct RelayResult {
+  double throughput = 0;
+  double cpu_seconds = 0;
+};
+
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+RelayResult PlainRelay(int source_port) {
   plat::net::TcpListener listener;
-  if (listener.Listen("127.0.0.1", 0) != 0) return 0;
-  std::thread relay([&listener, source_port] {
+  RelayResult result;
+  if (listener.Listen("127.0.0.1", 0) != 0) return result;
+  std::thread relay([&listener, &result, source_port] {
+    const double cpu_start = ThreadCpuSeconds();
+    struct CpuTally {  // counts the relay's CPU on every way out
+      RelayResult& r;
+      double start;
+      ~CpuTally() { r.cpu_seconds = ThreadCpuSeconds() - start; }
+    } tally{result, cpu_start};
     plat::net::TcpSocket down;
     if (listener.WaitAcceptable(30000) != plat::net::WaitResult::kReady ||
         listener.Accept(down) != 0)
@@ -217,13 +238,12 @@ double PlainRelay(int source_port) {
     }
   });
   orvane::bench::TextConnection client;
-  double result = 0;
   auto start = std::chrono::steady_clock::now();
   std::string status;
   orvane::bench::DrainResult d;
   if (client.Connect(listener.Port()) && client.ReadLine(status) && client.Drain(d)) {
     double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    result = d.bytes / secs;
+    result.throughput = d.bytes / secs;
   }
   relay.join();
   return result;
@@ -281,7 +301,7 @@ int main(int argc, char** argv) {
   const bool gateway = o.pop3_port > 0 && o.host_pid > 0 && !o.plugin_dir.empty();
 
   std::vector<double> d_xover, d_article, g_list, g_uidl, g_retr, t_ratio, l_ratio;
-  std::vector<double> relay, relay_ratio;
+  std::vector<double> relay, relay_ratio, relay_cpu, reader_cpu;
   std::vector<double> retr_growth, list_growth, list_cpu, retr_cpu;
   std::int64_t idle_kb = -1, list_lines = 0, uidl_lines = 0, retr_bytes = 0;
   int login_retries = 0;
@@ -292,11 +312,15 @@ int main(int argc, char** argv) {
     Check("direct GROUP", reader.Group(kBigGroup));
     Check("direct XOVER", reader.Overview(1, o.entries, x));
     Check("direct GROUP", reader.Group(kHugeGroup));
+    const double reader_cpu_start = ThreadCpuSeconds();
     Check("direct ARTICLE", reader.Article(1, a));
+    reader_cpu.push_back(ThreadCpuSeconds() - reader_cpu_start);
     reader.Close();
     d_xover.push_back(x.seconds);
     d_article.push_back(a.bytes / a.seconds);
-    relay.push_back(PlainRelay(source.Port()));
+    const RelayResult plain = PlainRelay(source.Port());
+    relay.push_back(plain.throughput);
+    relay_cpu.push_back(plain.cpu_seconds);
     relay_ratio.push_back(relay.back() / d_article.back());
     if (!gateway) continue;
     PollResult retr = Poll(o, source.Port(), kHugeGroup, false, 1);
@@ -341,6 +365,8 @@ int main(int argc, char** argv) {
       Fmt("%.2fx", lr), "<= 1.5x", lr <= 1.5 ? "yes" : "NO");
   Row("UIDL of all entries: time", "-", secs(ut), "-", "< 0.2 s", ut < 0.2 ? "yes" : "NO");
   auto cpu = [&](const std::vector<double>& v) { return v.empty() ? "n/a" : secs(Median(v)); };
+  Row("CPU for the article: direct reader thread", "-", cpu(reader_cpu), "-", "-", "-");
+  Row("CPU for the article: plain relay thread", "-", cpu(relay_cpu), "-", "-", "-");
   Row("Host CPU during RETR (all threads)", "-", cpu(retr_cpu), "-", "-", "-");
   Row("Host CPU during LIST (all threads)", "-", cpu(list_cpu), "-", "-", "-");
   double rg = retr_growth.empty() ? -1 : Median(retr_growth);
