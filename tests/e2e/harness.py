@@ -9,19 +9,26 @@ ORVANE_E2E_TARGET=wine runs the Windows build instead: velmo-standin.exe with
 Orvane.dll from ORVANE_WIN_BIN_DIR (the cross build's bin folder) under Wine,
 in the prefix the caller gives by WINEPREFIX (tests/wine/run-wine-tests.sh
 does so). The host gets Windows paths; the tests themselves are the same.
+
+The host process, the INI files and the raw connections stand in common/,
+which the posting tests of tests/e2e_post use too; what is here belongs to
+the POP3 gateway's tests alone.
 """
 
 import os
 import poplib
-import queue
 import shutil
 import socket
 import subprocess
-import tempfile
-import threading
 import time
 import unittest
 import uuid
+
+from common import TIMEOUT
+from common.ini import read_ini, write_ini
+from common.inn import NntpReader, inn_port
+from common.standin import StandinProcess
+from common.wire import LineConnection
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 TARGET = os.environ.get("ORVANE_E2E_TARGET", "native").strip() or "native"
@@ -39,18 +46,11 @@ else:
     raise RuntimeError("ORVANE_E2E_TARGET must be native or wine, not %r" % TARGET)
 PLUGIN = PLUGIN_FILES[0]  # the library the host loads
 
-TIMEOUT = 30.0  # seconds for any single wait of these tests
 # Starting and ending the host: a Wine process may need far longer than a
 # native one (the prefix's services, loading the program's libraries).
 HOST_TIMEOUT = 120.0 if TARGET == "wine" else TIMEOUT
 
 SKIP_NOTE = "e2e skipped: ORVANE_INN_PORT is not set (start scripts/inn/start-inn.sh)"
-
-
-def inn_port():
-    """The port of the local INN server, or None when the tests shall skip."""
-    value = os.environ.get("ORVANE_INN_PORT", "").strip()
-    return int(value) if value else None
 
 
 def require_inn():
@@ -107,97 +107,12 @@ def free_port():
 
 
 # ---------------------------------------------------------------------------
-# INI files (the plug-in's settings and state files: CR LF, [section], key=value)
-# ---------------------------------------------------------------------------
-
-def write_ini(path, sections):
-    """sections: {name: [(key, value), ...]} in order."""
-    text = []
-    for name, pairs in sections.items():
-        text.append("[%s]" % name)
-        text.extend("%s=%s" % (k, v) for k, v in pairs)
-        text.append("")
-    with open(path, "wb") as f:
-        f.write("\r\n".join(text).encode("cp1252"))
-
-
-def read_ini(path):
-    """{section: {key: value}}, keys in file order; raises on malformed lines."""
-    sections = {}
-    current = None
-    with open(path, "rb") as f:
-        raw = f.read().decode("cp1252")
-    for number, line in enumerate(raw.splitlines(), 1):
-        line = line.strip()
-        if not line or line.startswith(";"):
-            continue
-        if line.startswith("[") and line.endswith("]"):
-            current = sections.setdefault(line[1:-1], {})
-            continue
-        if current is None or "=" not in line:
-            raise ValueError("%s:%d: not an INI line: %r" % (path, number, line))
-        key, value = line.split("=", 1)
-        current[key] = value
-    return sections
-
-
-# ---------------------------------------------------------------------------
 # NNTP, raw (the tests' own view of the news server)
 # ---------------------------------------------------------------------------
 
-class Nntp:
-    """A small reader connection to the local INN server."""
-
-    def __init__(self, port):
-        self.sock = socket.create_connection(("127.0.0.1", port), timeout=TIMEOUT)
-        self.file = self.sock.makefile("rb")
-        greeting = self._line()
-        if not greeting.startswith(b"20"):
-            raise RuntimeError("NNTP greeting: %r" % greeting)
-        self.command("MODE READER")
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exc):
-        try:
-            self.command("QUIT")
-        except OSError:
-            pass
-        self.file.close()
-        self.sock.close()
-
-    def _line(self):
-        line = self.file.readline(1 << 20)
-        if not line.endswith(b"\r\n"):
-            raise RuntimeError("NNTP connection ended: %r" % line)
-        return line[:-2]
-
-    def command(self, text):
-        """Sends one command; returns (code, reply line)."""
-        self.sock.sendall(text.encode("ascii") + b"\r\n")
-        reply = self._line().decode("latin-1")
-        return int(reply[:3]), reply
-
-    def data(self):
-        """The raw bytes of a multi-line answer up to, not including, the
-        final "." line (dot-stuffing kept)."""
-        chunks = []
-        while True:
-            line = self.file.readline(1 << 20)
-            if not line.endswith(b"\r\n"):
-                raise RuntimeError("NNTP data ended early")
-            if line == b".\r\n":
-                return b"".join(chunks)
-            chunks.append(line)
-
-    def group(self, name):
-        """(count, first, last) of a group."""
-        code, reply = self.command("GROUP " + name)
-        if code != 211:
-            raise RuntimeError(reply)
-        words = reply.split()
-        return int(words[1]), int(words[2]), int(words[3])
+class Nntp(NntpReader):
+    """A reader connection to the local INN server with what the POP3 tests
+    ask of it: raw articles, message-ids from a number on, new articles."""
 
     def article(self, which):
         """The raw article (header, empty line, dot-stuffed body) as INN
@@ -229,7 +144,7 @@ class Nntp:
                  ""] + list(body_lines)
         text = "".join(("." + l if l.startswith(".") else l) + "\r\n" for l in lines)
         self.sock.sendall(text.encode("ascii") + b".\r\n")
-        reply = self._line().decode("latin-1")
+        reply = self.reply()
         if not reply.startswith("240"):
             raise RuntimeError("posting failed: " + reply)
         return msgid
@@ -239,34 +154,26 @@ class Nntp:
 # The stand-in host with the plug-in
 # ---------------------------------------------------------------------------
 
-class Host:
-    """One velmo-standin process running a private copy of the plug-in.
+class Host(StandinProcess):
+    """One velmo-standin process running a private copy of the plug-in, its
+    POP3 gateway on a free port.
 
         host = Host(inn_port, groups={"orvane.test.a": ""}, online=False)
         host.start()
         ... POP3 on 127.0.0.1:host.pop3_port ...
         host.stop()
+
+    As a `with` block it starts on entry, stops on exit and removes its folder.
     """
 
     def __init__(self, inn_port, groups=None, online=False, expire=100, timeout=15):
         self.inn_port = inn_port
-        self.root = tempfile.mkdtemp(prefix="orvane-e2e-")
-        self.plugins = os.path.join(self.root, "plugins")
-        self.data = os.path.join(self.root, "data")
-        os.makedirs(self.plugins)
-        os.makedirs(self.data)
-        for name in PLUGIN_FILES:
-            shutil.copy2(os.path.join(BIN_DIR, name), self.plugins)
         self.pop3_port = free_port()
-        write_ini(os.path.join(self.plugins, "Orvane.ini"), {"News": [
+        super().__init__("orvane-e2e-", BIN_DIR, PLUGIN_FILES, [
             ("POP3", self.pop3_port), ("Online", 1 if online else 0),
-            ("Expire", expire), ("Timeout", timeout), ("Version", 20000)]})
+            ("Expire", expire), ("Timeout", timeout), ("Version", 20000)])
         if groups is not None:
             self.write_state(groups)
-        self.proc = None
-        self.lines = []  # every output line so far
-        self._queue = queue.Queue()
-        self._reader = None
 
     # -- files --------------------------------------------------------------
 
@@ -298,50 +205,17 @@ class Host:
     # -- process ------------------------------------------------------------
 
     def start(self):
-        command = host_command() + [
+        super().start(host_command() + [
             "--data", host_path(self.data),
-            "--plugin", host_path(os.path.join(self.plugins, PLUGIN))]
-        self._stderr = open(os.path.join(self.root, "stderr.txt"), "wb")
-        self.proc = subprocess.Popen(
-            command, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=self._stderr)
-        self._reader = threading.Thread(target=self._read, daemon=True)
-        self._reader.start()
+            "--plugin", host_path(os.path.join(self.plugins, PLUGIN))],
+            stderr_path=os.path.join(self.root, "stderr.txt"))
         try:
             self.expect("ready", timeout=HOST_TIMEOUT)
             self._wait_listening()
         except BaseException:
             # No `with` block runs stop() for a host that did not start.
-            self._end_process()
+            self.end_process()
             raise
-
-    def _read(self):
-        # Windows programs end their lines with CR LF: both are cut off.
-        for raw in self.proc.stdout:
-            self._queue.put(raw.decode("cp1252").rstrip("\r\n"))
-        self._queue.put(None)
-
-    def send(self, command):
-        self.proc.stdin.write(command.encode("cp1252") + b"\n")
-        self.proc.stdin.flush()
-
-    def expect(self, prefix, timeout=TIMEOUT):
-        """Waits for the next output line that starts with prefix; returns it."""
-        deadline = time.monotonic() + timeout
-        while True:
-            left = deadline - time.monotonic()
-            if left <= 0:
-                raise AssertionError("no line %r from the host; got:\n%s"
-                                     % (prefix, "\n".join(self.lines[-30:])))
-            try:
-                line = self._queue.get(timeout=left)
-            except queue.Empty:
-                continue
-            if line is None:
-                raise AssertionError("host ended before %r; got:\n%s"
-                                     % (prefix, "\n".join(self.lines[-30:])))
-            self.lines.append(line)
-            if line.startswith(prefix):
-                return line
 
     def _wait_listening(self):
         """The gateway starts listening on its own thread after `ready`: wait
@@ -381,26 +255,13 @@ class Host:
                     err = f.read().decode("cp1252", "replace")
                 raise AssertionError("host exit code %d; stderr:\n%s" % (code, err))
         finally:
-            self._end_process()
-
-    def _end_process(self):
-        """Kills the host if it still runs and closes its pipes."""
-        if self.proc.poll() is None:
-            self.proc.kill()
-            self.proc.wait(timeout=TIMEOUT)
-        self.proc.stdin.close()
-        self.proc.stdout.close()
-        self._stderr.close()
-        self.proc = None
-
-    def cleanup(self):
-        shutil.rmtree(self.root, ignore_errors=True)
+            self.end_process()
 
     def __enter__(self):
         try:
             self.start()
         except BaseException:
-            self.cleanup()
+            self.remove_folder()
             raise
         return self
 
@@ -408,7 +269,7 @@ class Host:
         try:
             self.stop()
         finally:
-            self.cleanup()
+            self.remove_folder()
 
 
 def pop3_user(inn_port):
@@ -469,35 +330,20 @@ def split_message(lines):
     return lines[:cut], lines[cut + 1:]
 
 
-class RawPop3:
+class RawPop3(LineConnection):
     """The gateway's POP3 wire as it is, dot-stuffing included."""
 
-    def __init__(self, port):
-        self.sock = socket.create_connection(("127.0.0.1", port), timeout=TIMEOUT)
-        self.file = self.sock.makefile("rb")
-        self.line()  # greeting
+    name = "POP3"
+    error = AssertionError
 
-    def line(self):
-        line = self.file.readline(1 << 20)
-        if not line.endswith(b"\r\n"):
-            raise AssertionError("POP3 connection ended: %r" % line)
-        return line[:-2]
+    def __init__(self, port):
+        super().__init__(port)
+        try:
+            self.line()  # greeting
+        except BaseException:
+            self.close()
+            raise
 
     def command(self, text):
         self.sock.sendall(text.encode("ascii") + b"\r\n")
         return self.line()
-
-    def data(self):
-        """Raw bytes up to, not including, the final "." line."""
-        chunks = []
-        while True:
-            line = self.file.readline(1 << 20)
-            if not line.endswith(b"\r\n"):
-                raise AssertionError("POP3 data ended early")
-            if line == b".\r\n":
-                return b"".join(chunks)
-            chunks.append(line)
-
-    def close(self):
-        self.file.close()
-        self.sock.close()

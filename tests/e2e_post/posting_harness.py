@@ -3,29 +3,25 @@ plug-in over a data folder with one news folder, and a raw NNTP reader of the
 local INN server.
 
 Binaries come from ORVANE_BIN_DIR; the news server listens on 127.0.0.1 at
-ORVANE_INN_PORT. Everything stays on the loopback address.
+ORVANE_INN_PORT. Everything stays on the loopback address. The host process,
+the INI files and the NNTP reader are those of the POP3 end-to-end tests
+(tests/e2e/common); what is here is the posting side's own.
 """
 
 import os
-import queue
-import shutil
-import socket
 import subprocess
-import tempfile
-import threading
-import time
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+from common import TIMEOUT  # noqa: E402
+from common.ini import write_ini  # noqa: E402
+from common.inn import NntpReader, inn_port  # noqa: E402,F401 (the tests take inn_port here)
+from common.standin import StandinProcess  # noqa: E402
 
 BIN_DIR = os.environ.get("ORVANE_BIN_DIR", "")
 PLUGIN_FILES = ("Orvane.so", "libOrvanePlatform.so")
-TIMEOUT = 30.0  # seconds for any single wait
 NEWSGROUP = "orvane.test.post"
 NEWS_FOLDER = "news.mb/post/"
-
-
-def inn_port():
-    """The news server's port, or None when it is not given."""
-    value = os.environ.get("ORVANE_INN_PORT", "").strip()
-    return int(value) if value else None
 
 
 def crlf(text):
@@ -33,45 +29,32 @@ def crlf(text):
     return text.replace("\r\n", "\n").replace("\n", "\r\n")
 
 
-class HostError(AssertionError):
-    """The host did not say what a test waited for."""
-
-
-class StandinHost:
+class StandinHost(StandinProcess):
     """velmo-standin with a copy of the plug-in in a folder of its own and a
-    data folder holding the mailbox "news.mb" and its news folder "post"."""
+    data folder holding the mailbox "news.mb" and its news folder "post",
+    started and with that folder selected. close() ends it and removes its
+    folder."""
+
+    encoding = "latin-1"  # any byte the host says reads as one character
 
     def __init__(self, port):
-        self.root = tempfile.mkdtemp(prefix="orvane-post-")
-        self.plugins = os.path.join(self.root, "plugins")
-        self.data = os.path.join(self.root, "data")
-        os.makedirs(self.plugins)
-        os.makedirs(os.path.join(self.data, "news.mb", "post"))
-        for name in PLUGIN_FILES:
-            shutil.copy(os.path.join(BIN_DIR, name), self.plugins)
         # No gateway port (POP3=0) and no upgrade question (Version).
-        self._write(os.path.join(self.plugins, "Orvane.ini"),
-                    "[News]\nPOP3=0\nVersion=20000\n")
-        self._write(os.path.join(self.data, "news.mb", "Mailbox.ini"),
-                    "[General]\nCurrProfile=0\n")
-        self._write(self.folder_path("news.ini"),
-                    "[General]\nServer=127.0.0.1\nPort=%d\nNewsgroup=%s\n" % (port, NEWSGROUP))
-        self.lines = []  # everything the host said, for failure reports
-        self._queue = queue.Queue()
-        self.process = subprocess.Popen(
-            [os.path.join(BIN_DIR, "velmo-standin"), "--data", self.data,
-             "--plugin", os.path.join(self.plugins, "Orvane.so")],
-            stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
-        self._reader = threading.Thread(target=self._read, daemon=True)
-        self._reader.start()
-        self.wait_for("ready")
-        self.send("select folder " + NEWS_FOLDER)
-        self.wait_for("selected folder " + NEWS_FOLDER)
-
-    @staticmethod
-    def _write(path, text):
-        with open(path, "wb") as f:
-            f.write(crlf(text).encode("cp1252"))
+        super().__init__("orvane-post-", BIN_DIR, PLUGIN_FILES,
+                         [("POP3", 0), ("Version", 20000)])
+        try:
+            os.makedirs(os.path.join(self.data, "news.mb", "post"))
+            write_ini(os.path.join(self.data, "news.mb", "Mailbox.ini"),
+                      {"General": [("CurrProfile", 0)]})
+            write_ini(self.folder_path("news.ini"), {"General": [
+                ("Server", "127.0.0.1"), ("Port", port), ("Newsgroup", NEWSGROUP)]})
+            self.start([os.path.join(BIN_DIR, "velmo-standin"), "--data", self.data,
+                        "--plugin", os.path.join(self.plugins, "Orvane.so")])
+            self.wait_for("ready")
+            self.send("select folder " + NEWS_FOLDER)
+            self.wait_for("selected folder " + NEWS_FOLDER)
+        except BaseException:
+            self.close()
+            raise
 
     def folder_path(self, name):
         return os.path.join(self.data, "news.mb", "post", name)
@@ -98,48 +81,17 @@ class StandinHost:
             f.write((first + record + "\r\n").encode("latin-1"))
         return "%s?%08X" % (NEWS_FOLDER, key)
 
-    def _read(self):
-        for raw in self.process.stdout:
-            self._queue.put(raw.rstrip(b"\r\n").decode("latin-1"))
-        self._queue.put(None)
-
-    def send(self, line):
-        self.process.stdin.write(line.encode("latin-1") + b"\n")
-        self.process.stdin.flush()
-
-    def wait_for(self, prefix, timeout=TIMEOUT):
-        """(the next line that begins with prefix, the lines before it)."""
-        deadline = time.monotonic() + timeout
-        skipped = []
-        while True:
-            left = deadline - time.monotonic()
-            try:
-                line = self._queue.get(timeout=max(left, 0))
-            except queue.Empty:
-                line = None
-                left = 0
-            if line is None:
-                raise HostError("no line %r from the host; it said:\n%s" % (
-                    prefix, "\n".join(self.lines[-60:])))
-            self.lines.append(line)
-            if line.startswith(prefix):
-                return line, skipped
-            skipped.append(line)
-
-    def line(self, prefix, timeout=TIMEOUT):
-        return self.wait_for(prefix, timeout)[0]
-
     def compose(self, mode, parent=""):
         """Opens a compose window; returns the lines said while the plug-in
         set it up (message boxes and the like)."""
         self.send(("compose %d %s" % (mode, parent)).strip())
-        self.line("compose window=")
+        self.expect("compose window=")
         return self.wait_for("composeready window=")[1]
 
     def header(self, name):
         """A header of the compose window, None when it has none."""
         self.send("header " + name)
-        line = self.line("header %s" % name)
+        line = self.expect("header %s" % name)
         rest = line[len("header %s" % name):]
         return None if rest == " absent" else rest[1:]
 
@@ -150,19 +102,22 @@ class StandinHost:
         return int(line.split("=", 1)[1]), said
 
     def close(self):
-        if self.process.poll() is None:
-            try:
-                self.send("quit")
-                self.process.stdin.close()
-            except OSError:
-                pass
-            try:
-                self.process.wait(timeout=TIMEOUT)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
-        self.process.stdout.close()
-        shutil.rmtree(self.root, ignore_errors=True)
+        """Asks the host to quit and gives it TIMEOUT to do so before it is
+        killed; removes the folder."""
+        try:
+            if self.proc is not None and self.proc.poll() is None:
+                try:
+                    self.send("quit")
+                    self.proc.stdin.close()
+                except OSError:
+                    pass
+                try:
+                    self.proc.wait(timeout=TIMEOUT)
+                except subprocess.TimeoutExpired:
+                    pass
+        finally:
+            self.end_process()
+            self.remove_folder()
 
     def errors(self):
         return [line for line in self.lines if line.startswith("error ")]
@@ -177,15 +132,10 @@ class Article:
 
     def field(self, name):
         """The unfolded value of the first field `name`, None when absent."""
-        for i, line in enumerate(self.header_lines):
-            if line.lower().startswith(name.lower() + ":"):
-                value = line.split(":", 1)[1].strip()
-                for more in self.header_lines[i + 1:]:
-                    if not more[:1] in (" ", "\t"):
-                        break
-                    value += " " + more.strip()
-                return value
-        return None
+        lines = self.field_lines(name)
+        if not lines:
+            return None
+        return " ".join([lines[0].split(":", 1)[1].strip()] + [l.strip() for l in lines[1:]])
 
     def field_lines(self, name):
         """The raw lines of field `name`: its own and its continuation lines."""
@@ -200,63 +150,19 @@ class Article:
         return []
 
 
-class Nntp:
+class Nntp(NntpReader):
     """A reader connection to the news server."""
-
-    def __init__(self, port):
-        self.sock = socket.create_connection(("127.0.0.1", port), timeout=TIMEOUT)
-        self.file = self.sock.makefile("rb")
-        greeting = self._line()
-        if not greeting.startswith("20"):
-            raise RuntimeError("NNTP greeting: %r" % greeting)
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exc):
-        try:
-            self.command("QUIT")
-        except OSError:
-            pass
-        self.file.close()
-        self.sock.close()
-
-    def _line(self):
-        line = self.file.readline(1 << 20)
-        if not line.endswith(b"\r\n"):
-            raise RuntimeError("NNTP connection ended: %r" % line)
-        return line[:-2].decode("latin-1")
-
-    def command(self, text):
-        """(code, reply line)."""
-        self.sock.sendall(text.encode("latin-1") + b"\r\n")
-        reply = self._line()
-        return int(reply[:3]), reply
-
-    def _data(self):
-        """A multi-line answer with the dot-stuffing undone."""
-        lines = []
-        while True:
-            line = self.file.readline(1 << 20)
-            if not line.endswith(b"\r\n"):
-                raise RuntimeError("NNTP data ended early")
-            if line == b".\r\n":
-                return b"".join(lines)
-            lines.append(line[1:] if line.startswith(b"..") else line)
 
     def article(self, which):
         """The article by Message-Id or number, None when the server has none."""
         code, reply = self.command("ARTICLE %s" % which)
         if code == 220:
-            return Article(self._data())
+            return Article(self.data(unstuff=True))
         if code in (423, 430):
             return None
         raise RuntimeError(reply)
 
     def newest(self, group, count):
         """The numbers of the newest `count` articles of a group, newest last."""
-        code, reply = self.command("GROUP " + group)
-        if code != 211:
-            raise RuntimeError(reply)
-        first, last = int(reply.split()[2]), int(reply.split()[3])
+        _, first, last = self.group(group)
         return list(range(max(first, last - count + 1), last + 1))

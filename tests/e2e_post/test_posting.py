@@ -95,7 +95,7 @@ class PostingTest(unittest.TestCase):
 
         # Into the outbox: still news, so Cc and Bcc go and the routing stays.
         self.host.send("outbox")
-        self.host.line("outbox window=")
+        self.host.expect("outbox window=")
         self.assertIsNone(self.host.header("Cc"))
         self.assertIsNone(self.host.header("Bcc"))
         self.assertEqual(self.host.header("X-Orvane-Server"), "127.0.0.1:%d" % self.port)
@@ -184,7 +184,7 @@ class PostingTest(unittest.TestCase):
                      "body Not for the news.\\n"):
             self.host.send(line)
         self.host.send("outbox")
-        self.host.line("outbox window=")
+        self.host.expect("outbox window=")
         self.assertIsNone(self.host.header("X-Orvane-Server"))
         self.assertIsNone(self.host.header("X-Orvane-To"))
 
@@ -214,7 +214,7 @@ class PostingTest(unittest.TestCase):
     def test_large_article_is_posted_as_a_partial_series(self):
         self.host.send("registry set Partial 1")
         self.host.send("registry set PartialSize 64")
-        self.host.line("registry PartialSize=64")
+        self.host.expect("registry PartialSize=64")
         lines = []
         size = 0
         number = 0

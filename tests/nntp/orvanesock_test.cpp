@@ -49,6 +49,22 @@ class OrvaneSockTest : public ::testing::Test {
   }
   std::string Where() { return "127.0.0.1:" + std::to_string(server_.port()); }
 
+  // SendCommand's reply to command, written over a string that held text
+  // before: a command not sent or not answered must leave it empty.
+  std::string ReplyTo(const std::string& command) {
+    std::string reply = "junk";
+    sock_.SendCommand(command, reply);
+    return reply;
+  }
+
+  // Logs in on a script that ends with the server leaving (Close or Reset)
+  // and waits until the server's side is gone, so that the client only
+  // notices on its next use of the connection.
+  void LoginThenServerLeaves() {
+    ASSERT_TRUE(sock_.Login());
+    ASSERT_TRUE(server_.WaitForClosed(0, 5000));
+  }
+
   // A script that greets and answers MODE READER.
   orvane::test::NntpScript& Greeted(const std::string& greeting = "200 news ready") {
     return server_.AddConnection().Line(greeting).On("MODE READER", "200 reader mode");
@@ -255,9 +271,7 @@ TEST_F(OrvaneSockTest, SendCommandAfterQuitSendsNothing) {
   ASSERT_TRUE(sock_.Login());
   sock_.Quit();
   EXPECT_FALSE(sock_.Connected());
-  std::string reply = "junk";
-  sock_.SendCommand("GROUP alt.test", reply);
-  EXPECT_TRUE(reply.empty());
+  EXPECT_TRUE(ReplyTo("GROUP alt.test").empty());
   ASSERT_TRUE(server_.WaitForClosed(0, 5000));
   EXPECT_EQ(server_.Lines(0), (std::vector<std::string>{"MODE READER", "QUIT"}));
   EXPECT_FALSE(LogHas("GROUP alt.test"));
@@ -265,14 +279,10 @@ TEST_F(OrvaneSockTest, SendCommandAfterQuitSendsNothing) {
 
 TEST_F(OrvaneSockTest, ServerCloseIsReportedOnceAndLaterCommandsGetNoReply) {
   Greeted().Close();
-  ASSERT_TRUE(sock_.Login());
-  ASSERT_TRUE(server_.WaitForClosed(0, 5000));
-  std::string reply = "junk";
-  sock_.SendCommand("GROUP alt.test", reply);
-  EXPECT_TRUE(reply.empty());
+  ASSERT_NO_FATAL_FAILURE(LoginThenServerLeaves());
+  EXPECT_TRUE(ReplyTo("GROUP alt.test").empty());
   EXPECT_FALSE(sock_.Connected());
-  sock_.SendCommand("GROUP alt.test", reply);
-  EXPECT_TRUE(reply.empty());
+  EXPECT_TRUE(ReplyTo("GROUP alt.test").empty());
   std::string line;
   EXPECT_FALSE(sock_.ReadLine(line));
   sock_.Quit();
@@ -350,11 +360,8 @@ TEST_F(OrvaneSockTest, ConnectTimeOutIsLogged) {
 
 TEST_F(OrvaneSockTest, IdleConnectionResetByServerIsNoticedBeforeSending) {
   Greeted().Reset();
-  ASSERT_TRUE(sock_.Login());
-  ASSERT_TRUE(server_.WaitForClosed(0, 5000));
-  std::string reply = "junk";
-  sock_.SendCommand("GROUP alt.test", reply);
-  EXPECT_TRUE(reply.empty());
+  ASSERT_NO_FATAL_FAILURE(LoginThenServerLeaves());
+  EXPECT_TRUE(ReplyTo("GROUP alt.test").empty());
   EXPECT_FALSE(sock_.Connected());
   EXPECT_TRUE(LogHas("!!! 10054:Connection reset by peer (errno=10054)"));
   EXPECT_EQ(disconnects_.load(), 1);
