@@ -7,14 +7,19 @@ endif()
 
 set(_orvane_net_dir ${CMAKE_CURRENT_LIST_DIR})
 
+# The portable half of the layer, compiled with either backend; the headers it
+# shares with the backends are in common/.
+set(_orvane_net_portable
+  net_errors.cpp net_resolve.cpp net_socket_count.cpp poller.cpp tcp_listener.cpp tcp_socket.cpp)
+list(TRANSFORM _orvane_net_portable PREPEND ${_orvane_net_dir}/)
+
 add_library(orvane_platform_net STATIC
   ${_orvane_net_dir}/net.h
   ${_orvane_net_dir}/wake_signal.h
   ${_orvane_net_dir}/tcp_socket.h
   ${_orvane_net_dir}/tcp_listener.h
   ${_orvane_net_dir}/poller.h
-  ${_orvane_net_dir}/net_errors.cpp
-  ${_orvane_net_dir}/poller.cpp)
+  ${_orvane_net_portable})
 
 if(ORVANE_WIN32)
   # Winsock backend: platform/win32/net_*.cpp.
@@ -24,7 +29,6 @@ if(ORVANE_WIN32)
 else()
   target_sources(orvane_platform_net PRIVATE
     ${_orvane_net_dir}/native/net_internal.h
-    ${_orvane_net_dir}/native/net_resolve.h
     ${_orvane_net_dir}/native/net_common.cpp
     ${_orvane_net_dir}/native/net_wake_signal.cpp
     ${_orvane_net_dir}/native/net_resolve.cpp

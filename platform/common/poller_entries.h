@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "platform/common/socket_state.h"
 #include "platform/poller.h"
 
 namespace plat::net {
@@ -17,7 +18,17 @@ struct Poller::Impl {
     const void* object;  // TcpSocket, TcpListener or WakeSignal, by kind
     unsigned interest;
     unsigned events;
+
+    // The system socket of a socket or listener entry; kNoSocket when its
+    // object is closed, and for a signal entry.
+    SocketHandle Socket() const;
   };
+
+  // Starts a wait: clears every entry's events and marks each socket or
+  // listener entry whose object is closed kFailed. True when any was, in
+  // which case the wait reports at once.
+  bool MarkClosedEntries();
+
   std::vector<Entry> entries;
 };
 

@@ -1,39 +1,23 @@
-// Native backend: error mapping, live socket count, waits.
+// Native backend: error mapping, descriptor flags, waits, and the (empty)
+// start-up of the socket library.
 #include <errno.h>
 #include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
-#include <unistd.h>
 
-#include <algorithm>
-#include <atomic>
-#include <climits>
-
+#include "platform/common/socket_state.h"
+#include "platform/common/wait_limits.h"
 #include "platform/native/net_internal.h"
 #include "platform/net.h"
-#include "platform/tcp_listener.h"
-#include "platform/tcp_socket.h"
 #include "platform/wake_signal.h"
 
 namespace plat::net {
 
-namespace {
-std::atomic<int> g_live_sockets{0};
-}  // namespace
-
-int LiveSocketCount() { return g_live_sockets.load(); }
+// POSIX sockets need no start-up.
+SocketLibraryUse::SocketLibraryUse() = default;
+SocketLibraryUse::~SocketLibraryUse() = default;
 
 namespace native {
-
-void CountOpened() { g_live_sockets.fetch_add(1); }
-void CountClosed() { g_live_sockets.fetch_sub(1); }
-
-void CloseSocketFd(int& fd) {
-  if (fd < 0) return;
-  ::close(fd);  // the descriptor is gone even when close reports EINTR
-  fd = -1;
-  CountClosed();
-}
 
 void SetNonBlockingCloexec(int fd) {
   int fl = ::fcntl(fd, F_GETFL, 0);
@@ -185,17 +169,6 @@ int MapGaiError(int gai_error, int saved_errno) {
       return kErrHostNotFound;
   }
 }
-
-int Deadline::RemainingMs() const {
-  if (unlimited_) return -1;
-  auto left = end_ - std::chrono::steady_clock::now();
-  if (left <= std::chrono::steady_clock::duration::zero()) return 0;
-  auto us = std::chrono::duration_cast<std::chrono::microseconds>(left).count();
-  long long ms = (us + 999) / 1000;
-  return static_cast<int>(std::min<long long>(ms, INT_MAX));
-}
-
-bool WakeIsSet(const WakeSignal* wake) { return wake != nullptr && wake->IsSet(); }
 
 WaitResult WaitFd(int fd, short events, int timeout_ms, const WakeSignal* wake) {
   if (fd < 0) return WaitResult::kError;

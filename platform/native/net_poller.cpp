@@ -5,10 +5,9 @@
 #include <vector>
 
 #include "platform/common/poller_entries.h"
+#include "platform/common/wait_limits.h"
 #include "platform/native/net_internal.h"
 #include "platform/poller.h"
-#include "platform/tcp_listener.h"
-#include "platform/tcp_socket.h"
 #include "platform/wake_signal.h"
 
 namespace plat::net {
@@ -16,40 +15,21 @@ namespace plat::net {
 using Kind = PollerEntryKind;
 
 WaitResult Poller::Wait(int timeout_ms) {
+  if (impl_->MarkClosedEntries()) return WaitResult::kReady;
   auto& entries = impl_->entries;
   std::vector<pollfd> fds(entries.size());
-  bool closed_entry = false;
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    auto& e = entries[i];
-    e.events = 0;
-    int fd = -1;
-    switch (e.kind) {
-      case Kind::kSocket: {
-        auto* impl = static_cast<const TcpSocket*>(e.object)->impl();
-        fd = impl ? impl->fd : -1;
-        break;
-      }
-      case Kind::kListener: {
-        auto* impl = static_cast<const TcpListener*>(e.object)->impl();
-        fd = impl ? impl->fd : -1;
-        break;
-      }
-      case Kind::kSignal:
-        fd = static_cast<const WakeSignal*>(e.object)->impl().read_fd;
-        break;
-    }
+    const auto& e = entries[i];
+    const int fd = e.kind == Kind::kSignal
+                       ? static_cast<const WakeSignal*>(e.object)->impl().read_fd
+                       : native::Fd(e.Socket());
     short want = 0;
     if (e.interest & kReadable) want |= POLLIN;
     if (e.interest & kWritable) want |= POLLOUT;
-    fds[i] = {fd, want, 0};  // a negative fd is ignored by poll
-    if (fd < 0) {
-      e.events = kFailed;
-      closed_entry = true;
-    }
+    fds[i] = {fd, want, 0};
   }
-  if (closed_entry) return WaitResult::kReady;
 
-  native::Deadline deadline(timeout_ms);
+  Deadline deadline(timeout_ms);
   for (;;) {
     int rc = ::poll(fds.data(), fds.size(), deadline.RemainingMs());
     if (rc < 0) {

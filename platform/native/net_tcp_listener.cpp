@@ -1,66 +1,43 @@
-// Native backend: TcpListener on POSIX sockets.
+// Native backend: the system calls of TcpListener on POSIX sockets.
 #include <arpa/inet.h>
 #include <errno.h>
 #include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
-#include <cstring>
 #include <string>
 
+#include "platform/common/socket_calls.h"
+#include "platform/common/socket_count.h"
 #include "platform/native/net_internal.h"
-#include "platform/tcp_listener.h"
-#include "platform/tcp_socket.h"
-#include "platform/wake_signal.h"
 
-namespace plat::net {
+namespace plat::net::backend {
 
-TcpListener::TcpListener() : impl_(std::make_unique<Impl>()) {}
+namespace {
 
-TcpListener::~TcpListener() { Close(); }
-
-TcpListener::TcpListener(TcpListener&& other) noexcept : impl_(std::move(other.impl_)) {}
-
-TcpListener& TcpListener::operator=(TcpListener&& other) noexcept {
-  if (this != &other) {
-    Close();
-    impl_ = std::move(other.impl_);
-  }
-  return *this;
-}
-
-bool TcpListener::IsOpen() const { return impl_ && impl_->fd >= 0; }
-
-void TcpListener::Close() {
-  if (!impl_) return;
-  native::CloseSocketFd(impl_->fd);
-  impl_->port = 0;
-}
-
-int TcpListener::Port() const { return IsOpen() ? impl_->port : 0; }
-
-int TcpListener::Listen(const std::string& address, int port, int backlog) {
-  if (!impl_) impl_ = std::make_unique<Impl>();
-  if (impl_->fd >= 0) return kErrIsConnected;
-  if (port < 0 || port > 65535) return kErrInvalid;
-  std::string text = address.empty() ? "127.0.0.1" : address;
-
-  sockaddr_storage ss{};
-  socklen_t len = 0;
+// The socket address of a numeric IPv4 or IPv6 address with the port; 0 when
+// the text is neither.
+socklen_t NumericAddress(const std::string& text, int port, sockaddr_storage& ss) {
   auto* v4 = reinterpret_cast<sockaddr_in*>(&ss);
   auto* v6 = reinterpret_cast<sockaddr_in6*>(&ss);
   if (::inet_pton(AF_INET, text.c_str(), &v4->sin_addr) == 1) {
     v4->sin_family = AF_INET;
     v4->sin_port = htons(static_cast<uint16_t>(port));
-    len = sizeof(sockaddr_in);
-  } else if (::inet_pton(AF_INET6, text.c_str(), &v6->sin6_addr) == 1) {
+    return sizeof(sockaddr_in);
+  }
+  if (::inet_pton(AF_INET6, text.c_str(), &v6->sin6_addr) == 1) {
     v6->sin6_family = AF_INET6;
     v6->sin6_port = htons(static_cast<uint16_t>(port));
-    len = sizeof(sockaddr_in6);
-  } else {
-    return kErrInvalid;
+    return sizeof(sockaddr_in6);
   }
+  return 0;
+}
+
+}  // namespace
+
+int OpenListener(const std::string& address, int port, int backlog, SocketHandle& socket) {
+  sockaddr_storage ss{};
+  const socklen_t len = NumericAddress(address, port, ss);
+  if (len == 0) return kErrInvalid;
 
 #ifdef SOCK_NONBLOCK
   int fd = ::socket(ss.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_TCP);
@@ -69,53 +46,38 @@ int TcpListener::Listen(const std::string& address, int port, int backlog) {
   if (fd >= 0) native::SetNonBlockingCloexec(fd);
 #endif
   if (fd < 0) return native::MapErrno(errno);
-  native::CountOpened();
+  CountSocketOpened();
+  socket = fd;
+  // SO_REUSEADDR lets a port in TIME_WAIT be bound again; on Linux it still
+  // refuses a port that another socket listens on.
   int one = 1;
   ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&ss), len) != 0 ||
-      ::listen(fd, backlog > 0 ? backlog : 16) != 0) {
-    int err = native::MapErrno(errno);
-    native::CloseSocketFd(fd);
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&ss), len) != 0 || ::listen(fd, backlog) != 0) {
+    const int err = native::MapErrno(errno);
+    CloseSocket(socket);
     return err;
   }
-  sockaddr_storage bound{};
-  socklen_t blen = sizeof bound;
-  int actual = port;
-  if (::getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &blen) == 0) {
-    if (bound.ss_family == AF_INET) actual = ntohs(reinterpret_cast<sockaddr_in&>(bound).sin_port);
-    if (bound.ss_family == AF_INET6)
-      actual = ntohs(reinterpret_cast<sockaddr_in6&>(bound).sin6_port);
-  }
-  impl_->fd = fd;
-  impl_->port = actual;
   return 0;
 }
 
-int TcpListener::Accept(TcpSocket& out) {
-  out.Close();
-  if (!IsOpen()) return kErrBadFile;
+int AcceptSocket(SocketHandle listener, SocketHandle& accepted) {
   for (;;) {
 #ifdef SOCK_NONBLOCK
-    int fd = ::accept4(impl_->fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    int fd = ::accept4(native::Fd(listener), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
 #else
-    int fd = ::accept(impl_->fd, nullptr, nullptr);
+    int fd = ::accept(native::Fd(listener), nullptr, nullptr);
     if (fd >= 0) native::SetNonBlockingCloexec(fd);
 #endif
     if (fd >= 0) {
-      native::CountOpened();
-      if (!out.impl_) out.impl_ = std::make_unique<TcpSocket::Impl>();
-      out.impl_->fd = fd;
+      CountSocketOpened();
+      accepted = fd;
       return 0;
     }
     if (errno == EINTR) continue;
+    // A connection that was dropped before it was taken: as if none waited.
     if (errno == EAGAIN || errno == EWOULDBLOCK || errno == ECONNABORTED) return kErrWouldBlock;
     return native::MapErrno(errno);
   }
 }
 
-WaitResult TcpListener::WaitAcceptable(int timeout_ms, const WakeSignal* wake) const {
-  if (!IsOpen()) return WaitResult::kError;
-  return native::WaitFd(impl_->fd, POLLIN, timeout_ms, wake);
-}
-
-}  // namespace plat::net
+}  // namespace plat::net::backend

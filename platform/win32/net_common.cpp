@@ -1,4 +1,4 @@
-// Winsock backend: start-up, live count, readiness and waits.
+// Winsock backend: start-up, socket preparation, readiness and waits.
 //
 // A wait associates the socket with a fresh event object (WSAEventSelect),
 // then tests the socket's state with a zero-time select, then waits on the
@@ -9,18 +9,14 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
-#include <algorithm>
-#include <atomic>
-#include <climits>
 #include <mutex>
 
+#include "platform/common/wait_limits.h"
 #include "platform/win32/net_internal.h"
 
 namespace plat::net {
 
 namespace {
-
-std::atomic<int> g_live_sockets{0};
 
 struct WinsockUsers {
   std::mutex mu;
@@ -34,11 +30,7 @@ WinsockUsers& Users() {
 
 }  // namespace
 
-int LiveSocketCount() { return g_live_sockets.load(); }
-
-namespace win32 {
-
-WinsockUse::WinsockUse() {
+SocketLibraryUse::SocketLibraryUse() {
   WinsockUsers& u = Users();
   std::lock_guard<std::mutex> lock(u.mu);
   if (u.count++ == 0) {
@@ -47,22 +39,15 @@ WinsockUse::WinsockUse() {
   }
 }
 
-WinsockUse::~WinsockUse() {
+SocketLibraryUse::~SocketLibraryUse() {
   WinsockUsers& u = Users();
   std::lock_guard<std::mutex> lock(u.mu);
   if (--u.count == 0) ::WSACleanup();
 }
 
-void CountOpened() { g_live_sockets.fetch_add(1); }
+namespace win32 {
 
-void CloseSocket(std::uintptr_t& socket) {
-  if (socket == kNoSocket) return;
-  ::closesocket(static_cast<SOCKET>(socket));
-  socket = kNoSocket;
-  g_live_sockets.fetch_sub(1);
-}
-
-void PrepareSocket(std::uintptr_t socket) {
+void PrepareSocket(SocketHandle socket) {
   u_long on = 1;
   ::ioctlsocket(static_cast<SOCKET>(socket), FIONBIO, &on);
   ::SetHandleInformation(reinterpret_cast<HANDLE>(socket), HANDLE_FLAG_INHERIT, 0);
@@ -70,55 +55,53 @@ void PrepareSocket(std::uintptr_t socket) {
 
 int LastError() { return ::WSAGetLastError(); }
 
-int Deadline::RemainingMs() const {
-  if (unlimited_) return -1;
-  auto left = end_ - std::chrono::steady_clock::now();
-  if (left <= std::chrono::steady_clock::duration::zero()) return 0;
-  auto us = std::chrono::duration_cast<std::chrono::microseconds>(left).count();
-  long long ms = (us + 999) / 1000;
-  return static_cast<int>(std::min<long long>(ms, INT_MAX));
-}
-
-bool WakeIsSet(const WakeSignal* wake) { return wake != nullptr && wake->IsSet(); }
-
-unsigned SocketState(std::uintptr_t socket, unsigned want) {
+unsigned SocketState(SocketHandle socket, unsigned want) {
   const SOCKET s = static_cast<SOCKET>(socket);
   fd_set readable, writable, failed;
   FD_ZERO(&readable);
   FD_ZERO(&writable);
   FD_ZERO(&failed);
-  if (want & kWantRead) FD_SET(s, &readable);
-  if (want & kWantWrite) FD_SET(s, &writable);
+  if (want & backend::kWaitRead) FD_SET(s, &readable);
+  if (want & backend::kWaitWrite) FD_SET(s, &writable);
   FD_SET(s, &failed);  // a non-blocking connect that failed
   timeval zero = {0, 0};
   if (::select(0, &readable, &writable, &failed, &zero) == SOCKET_ERROR) return kFailedState;
   unsigned state = 0;
-  if (FD_ISSET(s, &readable)) state |= kWantRead;
-  if (FD_ISSET(s, &writable)) state |= kWantWrite;
+  if (FD_ISSET(s, &readable)) state |= backend::kWaitRead;
+  if (FD_ISSET(s, &writable)) state |= backend::kWaitWrite;
   if (FD_ISSET(s, &failed)) state |= kFailedState;
   return state;
 }
 
-WaitResult WaitSocket(std::uintptr_t socket, unsigned want, int timeout_ms,
-                      const WakeSignal* wake) {
+bool WaitForAnyHandle(void* const* handles, std::size_t count, const Deadline& deadline) {
+  const int left = deadline.RemainingMs();
+  return ::WaitForMultipleObjects(static_cast<DWORD>(count), handles, FALSE,
+                                  left < 0 ? INFINITE : static_cast<DWORD>(left)) != WAIT_FAILED;
+}
+
+}  // namespace win32
+
+namespace backend {
+
+WaitResult WaitSocket(SocketHandle socket, unsigned want, int timeout_ms, const WakeSignal* wake) {
   if (socket == kNoSocket) return WaitResult::kError;
   const SOCKET s = static_cast<SOCKET>(socket);
   WSAEVENT event = ::WSACreateEvent();
   if (event == WSA_INVALID_EVENT) return WaitResult::kError;
   long mask = FD_CLOSE;
-  if (want & kWantRead) mask |= FD_READ | FD_ACCEPT;
-  if (want & kWantWrite) mask |= FD_WRITE | FD_CONNECT;
+  if (want & kWaitRead) mask |= FD_READ | FD_ACCEPT;
+  if (want & kWaitWrite) mask |= FD_WRITE | FD_CONNECT;
   WaitResult result = WaitResult::kError;
   if (::WSAEventSelect(s, event, mask) == 0) {
     Deadline deadline(timeout_ms);
     HANDLE handles[2] = {event, wake != nullptr ? wake->impl().event : nullptr};
-    const DWORD count = wake != nullptr ? 2 : 1;
+    const std::size_t count = wake != nullptr ? 2 : 1;
     for (;;) {
       if (WakeIsSet(wake)) {
         result = WaitResult::kWoken;
         break;
       }
-      if (SocketState(socket, want) != 0) {
+      if (win32::SocketState(socket, want) != 0) {
         result = WaitResult::kReady;
         break;
       }
@@ -126,10 +109,7 @@ WaitResult WaitSocket(std::uintptr_t socket, unsigned want, int timeout_ms,
         result = WaitResult::kTimedOut;
         break;
       }
-      const int left = deadline.RemainingMs();
-      const DWORD r = ::WaitForMultipleObjects(count, handles, FALSE,
-                                               left < 0 ? INFINITE : static_cast<DWORD>(left));
-      if (r == WAIT_FAILED) break;
+      if (!win32::WaitForAnyHandle(handles, count, deadline)) break;
       // Which bits fired does not matter: the state test above decides.
       // Clearing the record re-arms the event for the next change.
       WSANETWORKEVENTS fired;
@@ -141,5 +121,5 @@ WaitResult WaitSocket(std::uintptr_t socket, unsigned want, int timeout_ms,
   return result;
 }
 
-}  // namespace win32
+}  // namespace backend
 }  // namespace plat::net

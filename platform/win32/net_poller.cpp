@@ -7,9 +7,8 @@
 #include <vector>
 
 #include "platform/common/poller_entries.h"
+#include "platform/common/wait_limits.h"
 #include "platform/poller.h"
-#include "platform/tcp_listener.h"
-#include "platform/tcp_socket.h"
 #include "platform/wake_signal.h"
 #include "platform/win32/net_internal.h"
 
@@ -19,25 +18,16 @@ using Kind = PollerEntryKind;
 
 namespace {
 
-std::uintptr_t SocketOf(Kind kind, const void* object) {
-  if (kind == Kind::kSocket) {
-    auto* impl = static_cast<const TcpSocket*>(object)->impl();
-    return impl ? impl->socket : win32::kNoSocket;
-  }
-  auto* impl = static_cast<const TcpListener*>(object)->impl();
-  return impl ? impl->socket : win32::kNoSocket;
-}
-
 // The events of a socket entry now.
-unsigned SocketEvents(std::uintptr_t socket, unsigned interest) {
+unsigned SocketEvents(SocketHandle socket, unsigned interest) {
   unsigned want = 0;
-  if (interest & Poller::kReadable) want |= win32::kWantRead;
-  if (interest & Poller::kWritable) want |= win32::kWantWrite;
-  const unsigned state = win32::SocketState(socket, want | win32::kWantRead);
+  if (interest & Poller::kReadable) want |= backend::kWaitRead;
+  if (interest & Poller::kWritable) want |= backend::kWaitWrite;
+  const unsigned state = win32::SocketState(socket, want | backend::kWaitRead);
   unsigned events = 0;
-  if ((state & win32::kWantWrite) && (interest & Poller::kWritable)) events |= Poller::kWritable;
+  if ((state & backend::kWaitWrite) && (interest & Poller::kWritable)) events |= Poller::kWritable;
   if (state & win32::kFailedState) events |= Poller::kFailed;
-  if (state & win32::kWantRead) {
+  if (state & backend::kWaitRead) {
     // Readable because the peer closed or reset? A peek tells without taking.
     char c;
     const int n = ::recv(static_cast<SOCKET>(socket), &c, 1, MSG_PEEK);
@@ -54,16 +44,8 @@ unsigned SocketEvents(std::uintptr_t socket, unsigned interest) {
 }  // namespace
 
 WaitResult Poller::Wait(int timeout_ms) {
+  if (impl_->MarkClosedEntries()) return WaitResult::kReady;
   auto& entries = impl_->entries;
-  bool closed_entry = false;
-  for (auto& e : entries) {
-    e.events = 0;
-    if (e.kind != Kind::kSignal && SocketOf(e.kind, e.object) == win32::kNoSocket) {
-      e.events = kFailed;
-      closed_entry = true;
-    }
-  }
-  if (closed_entry) return WaitResult::kReady;
   if (entries.size() >= MAXIMUM_WAIT_OBJECTS) return WaitResult::kError;
 
   // Associate every socket with an event of its own.
@@ -84,21 +66,21 @@ WaitResult Poller::Wait(int timeout_ms) {
     handles.push_back(event);
     long mask = FD_CLOSE | FD_READ | FD_ACCEPT;
     if (e.interest & kWritable) mask |= FD_WRITE | FD_CONNECT;
-    if (::WSAEventSelect(static_cast<SOCKET>(SocketOf(e.kind, e.object)), event, mask) != 0) {
+    if (::WSAEventSelect(static_cast<SOCKET>(e.Socket()), event, mask) != 0) {
       ok = false;
       break;
     }
   }
 
   WaitResult result = WaitResult::kError;
-  win32::Deadline deadline(timeout_ms);
+  Deadline deadline(timeout_ms);
   while (ok) {
     bool any = false;
     for (auto& e : entries) {
       if (e.kind == Kind::kSignal) {
         e.events = static_cast<const WakeSignal*>(e.object)->IsSet() ? kReadable : 0;
       } else {
-        e.events = SocketEvents(SocketOf(e.kind, e.object), e.interest);
+        e.events = SocketEvents(e.Socket(), e.interest);
       }
       any = any || e.events != 0;
     }
@@ -110,24 +92,20 @@ WaitResult Poller::Wait(int timeout_ms) {
       result = WaitResult::kTimedOut;
       break;
     }
-    const int left = deadline.RemainingMs();
-    const DWORD r = ::WaitForMultipleObjects(static_cast<DWORD>(handles.size()), handles.data(),
-                                             FALSE, left < 0 ? INFINITE : static_cast<DWORD>(left));
-    if (r == WAIT_FAILED) break;
+    if (!win32::WaitForAnyHandle(handles.data(), handles.size(), deadline)) break;
     // Re-arm the socket events; the state test above decides.
     std::size_t k = 0;
     for (auto& e : entries) {
       if (e.kind == Kind::kSignal) continue;
       WSANETWORKEVENTS fired;
-      ::WSAEnumNetworkEvents(static_cast<SOCKET>(SocketOf(e.kind, e.object)), owned[k++], &fired);
+      ::WSAEnumNetworkEvents(static_cast<SOCKET>(e.Socket()), owned[k++], &fired);
     }
   }
 
   std::size_t k = 0;
   for (auto& e : entries) {
     if (e.kind == Kind::kSignal) continue;
-    if (k < owned.size())
-      ::WSAEventSelect(static_cast<SOCKET>(SocketOf(e.kind, e.object)), nullptr, 0);
+    if (k < owned.size()) ::WSAEventSelect(static_cast<SOCKET>(e.Socket()), nullptr, 0);
     ++k;
   }
   for (WSAEVENT event : owned) ::WSACloseEvent(event);

@@ -1,43 +1,16 @@
-// Threads on Win32: std::thread (winpthreads), with the system thread id
-// taken inside the thread before Start returns.
-#include "platform/thread.h"
-
+// Win32 backend: the first step on a started thread (std::thread runs on
+// winpthreads; the system thread id is taken inside the thread).
 #include <windows.h>
 
-#include <atomic>
-#include <future>
+#include "platform/common/thread_start.h"
 
-namespace plat {
-namespace {
-std::atomic<int> g_liveThreads{0};
-}  // namespace
+namespace plat::backend {
 
-Thread::Thread(std::function<void()> body) { Start(std::move(body)); }
-
-Thread::~Thread() { Join(); }
-
-bool Thread::Start(std::function<void()> body) {
-  if (thread_.joinable()) return false;
-  std::promise<ThreadId> started;
-  std::future<ThreadId> id = started.get_future();
-  ++g_liveThreads;
-  thread_ = std::thread([body = std::move(body), started = std::move(started)]() mutable {
-    // Make the message queue now, so that messages posted to the thread as
-    // soon as Start returns are not lost.
-    MSG m;
-    ::PeekMessageA(&m, nullptr, WM_USER, WM_USER, PM_NOREMOVE);
-    started.set_value(::GetCurrentThreadId());
-    if (body) body();
-    --g_liveThreads;
-  });
-  id_ = id.get();
-  return true;
+ThreadId PrepareStartedThread() {
+  // The system makes a thread's message queue on its first message call.
+  MSG m;
+  ::PeekMessageA(&m, nullptr, WM_USER, WM_USER, PM_NOREMOVE);
+  return ::GetCurrentThreadId();
 }
 
-void Thread::Join() {
-  if (thread_.joinable()) thread_.join();
-}
-
-int LiveThreadCount() { return g_liveThreads.load(); }
-
-}  // namespace plat
+}  // namespace plat::backend
