@@ -38,7 +38,9 @@ class HostPoll(unittest.TestCase):
                 "UserID=%s\r\nPOP3Password=x\r\n") % (host.pop3_port, harness.pop3_user(INN)))
             host.write("news.mb/IFilter.def", FILTER_RULES)
 
-            self.assertEqual(host.poll("news.mb"),
+            # The host names the mailbox folder with its own separator (a
+            # backslash on Windows, which its output escapes as two).
+            self.assertEqual(host.poll("news.mb").replace("\\\\", "/"),
                              "poll news.mb/ ok listed=4 skipped=0 received=4 filed=4")
             pop3 = [l for l in host.lines if l.startswith("pop3 ")]
             self.assertIn("pop3 < +OK Collecting Articles in " + host.key, pop3)

@@ -7,7 +7,8 @@
 #   (c) the plug-in loads in the Windows stand-in host, reports its version
 #       texts, and leaves Orvane.ini with the saved settings after "quit";
 #   (d) with ORVANE_INN_PORT set (the local INN server of scripts/inn), the
-#       end-to-end POP3 tests of tests/e2e (test_pop3_clients, test_mail_form)
+#       end-to-end POP3 tests of tests/e2e (test_pop3_clients, test_mail_form,
+#       test_standin_poll)
 #       pass against the Windows stand-in host and Orvane.dll, as they do
 #       against the native build; one check for the lot.
 # Each step counts as one check; the last line is "N passed, M failed" and the
@@ -220,7 +221,7 @@ fi
 # The same test modules as the native e2e tests, with the harness starting
 # velmo-standin.exe under Wine in this prefix. test_pop3_clients posts one
 # article to INN (the CTest test holds RESOURCE_LOCK orvane_inn).
-e2e_modules="test_pop3_clients test_mail_form"
+e2e_modules="test_pop3_clients test_mail_form test_standin_poll"
 if [ -z "${ORVANE_INN_PORT:-}" ]; then
   echo "SKIP: e2e POP3 tests under Wine (ORVANE_INN_PORT is not set; start scripts/inn/start-inn.sh)"
 elif ! command -v python3 >/dev/null 2>&1; then
