@@ -42,9 +42,12 @@ class GatewayServerTest : public ::testing::Test {
     notices_window_ = plat::CreateWindow(
         "TestMainWindow", 0,
         [this](plat::WindowHandle, std::uint32_t msg, plat::WParam wParam, plat::LParam lParam) {
-          if (msg == plat::RegisterWindowMessage("OrvaneUniqueMessage") && lParam == 1) {
+          if (msg != plat::RegisterWindowMessage("OrvaneUniqueMessage")) return plat::LResult{0};
+          if (lParam == 1) {
             notices_.push_back(plat::GlobalGetAtomName(static_cast<plat::Atom>(wParam)));
             plat::GlobalDeleteAtom(static_cast<plat::Atom>(wParam));
+          } else if (wParam == static_cast<plat::WParam>(-4)) {
+            power_notices_.push_back(lParam);
           }
           return plat::LResult{0};
         });
@@ -100,6 +103,7 @@ class GatewayServerTest : public ::testing::Test {
   TNewsSettings settings_;  // read by connection threads: set before connecting
   plat::WindowHandle notices_window_ = 0;
   std::vector<std::string> notices_;
+  std::vector<plat::LParam> power_notices_;  // lParam of each power notice (wParam -4)
   std::unique_ptr<TOrvaneProtocolForm> form_;
   int port_ = 0;
 };
@@ -255,6 +259,43 @@ TEST_F(GatewayServerTest, StartServerOnATakenPortShowsTheMessage) {
   EXPECT_EQ(form_->ListeningPort(), port_);
   PopClient pop(port_);
   EXPECT_EQ(pop.ReadLine(), "+OK Orvane POP-NNTP Gateway Server for V2 ready.");
+}
+
+// Suspend tells the main window and closes the listener (open connections
+// go on); a resume tells it and listens again on the port asked for; other
+// power events are only answered. With "Debug" on, each event shows a box.
+TEST_F(GatewayServerTest, SuspendStopsListeningAndResumeListensAgain) {
+  const auto unique = plat::RegisterWindowMessage("OrvaneUniqueMessage");
+  plat::SendMessage(form_->Window(), unique, static_cast<plat::WParam>(port_), -1);
+  ASSERT_EQ(form_->ListeningPort(), port_);
+  settings_.Debug = 1;  // before any connection thread reads the settings
+  PopClient open(port_);
+  Login(open, "srv");
+  plat::ClearShownMessageBoxes();
+  auto power = [&](plat::WParam event) {
+    return plat::SendMessage(form_->Window(), plat::kWmPowerBroadcast, event, 0);
+  };
+
+  EXPECT_EQ(power(4), 1);  // suspend
+  EXPECT_EQ(form_->ListeningPort(), 0);
+  EXPECT_FALSE(PopClient(port_).Connected());
+  EXPECT_EQ(open.Ask("STAT"), "+OK Make preparations for collecting articles");
+
+  EXPECT_EQ(power(7), 1);  // resume after suspend
+  EXPECT_EQ(form_->ListeningPort(), port_);
+  PopClient again(port_);
+  EXPECT_EQ(again.ReadLine(), "+OK Orvane POP-NNTP Gateway Server for V2 ready.");
+
+  EXPECT_EQ(power(10), 1);  // a power status change: answered only
+  EXPECT_EQ(form_->ListeningPort(), port_);
+  EXPECT_EQ(power_notices_, (std::vector<plat::LParam>{-1, 0}));
+
+  const auto boxes = plat::ShownMessageBoxes();
+  ASSERT_EQ(boxes.size(), 3u);
+  EXPECT_EQ(boxes[0].text, "WM_POWERBROADCAST\n00000004");
+  EXPECT_EQ(boxes[2].text, "WM_POWERBROADCAST\n0000000A");
+  EXPECT_EQ(boxes[0].caption, "OrvaneProtocolForm");
+  EXPECT_EQ(boxes[0].flags, plat::kMbIconInformation);
 }
 
 }  // namespace
