@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <system_error>
 #include <vector>
 
@@ -98,6 +99,19 @@ std::size_t FieldEnd(const std::vector<std::string>& lines, std::size_t index) {
   return end;
 }
 
+// A series identifier for an article that has no Message-Id: 128 random
+// bits, so two series never share one.
+std::string GeneratedSeriesId() {
+  std::random_device random;
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string id = "<";
+  for (int i = 0; i < 4; ++i) {
+    std::uint32_t word = random();
+    for (int j = 0; j < 8; ++j, word >>= 4) id += kHex[word & 0xF];
+  }
+  return id + "@orvane.invalid>";
+}
+
 // The header of part `index` of `total`, from the part header.
 std::vector<std::string> MakePartHeader(const std::vector<std::string>& partHeader,
                                         const std::string& baseId, int index, int total) {
@@ -179,6 +193,8 @@ TStatus SplitIntoPartials(TTempFileSet& files, int partialSizeKb) {
       i = end - 1;
     }
   }
+
+  if (baseId.empty()) baseId = GeneratedSeriesId();
 
   std::vector<std::string> partHeader;
   for (std::size_t i = 0; i < headerEnd; ++i) {

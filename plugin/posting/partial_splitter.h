@@ -24,7 +24,11 @@
 // - the continuation lines of the replaced Content-Type field are dropped
 //   (their parameters belonged to the original type);
 // - a header without Content-Type gets the message/partial line appended,
-//   so that every part is recognisable as one.
+//   so that every part is recognisable as one;
+// - an article without Message-Id gets a generated series identifier for
+//   the id parameter ("<" 32 random hexadecimal digits "@orvane.invalid>"),
+//   so that a reader never joins parts of different series that share an
+//   empty id; no Message-Id line is added.
 #pragma once
 
 #include <string>

@@ -96,6 +96,34 @@ TEST(PartialSplitterTest, LargeArticleSplitsIntoPartsThatJoinBackByteForByte) {
   }
 }
 
+// Without a Message-Id the series still gets an identifier of its own, the
+// same in every part and different from another series'; no Message-Id line
+// appears.
+TEST(PartialSplitterTest, ArticleWithoutMessageIdGetsASeriesIdentifier) {
+  ScratchFolder folder;
+  const std::string article =
+      "Subject: s\r\nNewsgroups: orvane.test.a\r\n\r\n" + MakeBody(30 * 1024);
+  std::vector<std::string> ids;
+  for (int series = 0; series < 2; ++series) {
+    Split split = WriteAndSplit(article, 10, folder);
+    ASSERT_GE(split.parts.size(), 3u);
+    std::string first_id;
+    for (const std::string& part : split.parts) {
+      std::vector<std::string> header = HeaderLines(part);
+      const std::string type = GetHeaderValue(header, "Content-Type:");
+      const std::size_t at = type.find("; id=");
+      ASSERT_NE(at, std::string::npos) << type;
+      const std::string id = type.substr(at + 5);
+      EXPECT_TRUE(id.size() > 2 && id.front() == '<' && id.back() == '>') << id;
+      if (first_id.empty()) first_id = id;
+      EXPECT_EQ(id, first_id);
+      EXPECT_EQ(GetHeaderValue(header, "Message-Id:"), "");
+    }
+    ids.push_back(first_id);
+  }
+  EXPECT_NE(ids[0], ids[1]);
+}
+
 TEST(PartialSplitterTest, SplitsFromExactlyThePartialSize) {
   ScratchFolder folder;
   const std::string head =
