@@ -115,6 +115,14 @@ class LineEndFixer {
   bool after_cr_ = false;
 };
 
+// True for an ARTICLE refusal that will likely not last: a 4xx reply other
+// than "no such article" (423, 430), such as 400 (service not available),
+// 403 (internal fault) or 480 (log-in required). 5xx refusals are final.
+bool IsPassingRefusal(std::string_view reply) {
+  if (reply.empty() || reply[0] != '4') return false;
+  return !reply.starts_with("423") && !reply.starts_with("430");
+}
+
 // Keeps in `tail` the last bytes of everything seen, after `chunk` has been
 // seen: enough to find a terminator that a chunk boundary splits.
 void AdvanceTail(std::string& tail, std::string_view chunk) {
@@ -252,9 +260,17 @@ SendResult SendMessage(MailFormEnv& env, const TXoverStatus& entry) {
     return SendLine(env, "-ERR Nothing Response ARTICLE") ? SendResult::kError
                                                           : SendResult::kBroken;
   }
+  if (reply[0] != '2' && IsPassingRefusal(reply)) {
+    // The server cannot serve the article just now: the host gets an error
+    // for this message and asks again at its next poll. A notice in place of
+    // the article would be kept and marked read, and the article lost.
+    const std::string refusal(Trim(reply));
+    log("!!! Cannot get article - " + refusal);
+    return SendLine(env, "-ERR " + refusal) ? SendResult::kError : SendResult::kBroken;
+  }
   if (reply[0] != '2') {
-    // The article is gone (cancelled or expired): the host still gets its
-    // overview headers, with a body that says so.
+    // The article is gone (cancelled or expired) or refused for good: the
+    // host still gets its overview headers, with a body that says so.
     std::vector<std::string> lines;
     BuildOverviewHeaders(entry, lines, server_key);
     lines.emplace_back();

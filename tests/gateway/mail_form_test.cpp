@@ -210,16 +210,31 @@ TEST(SendMessageTest, HostGoneDuringTheBodyStopsTheStream) {
 }
 
 TEST(SendMessageTest, Refusals) {
-  {  // the article is gone
+  // The article is gone or refused for good: the host gets a message that
+  // says so in its place.
+  for (const char* gone :
+       {"430 no such article", "423 no article with that number", "502 access denied"}) {
+    SCOPED_TRACE(gone);
     Harness h;
-    h.nntp.script["ARTICLE 7"] = {"430 no such article \r\n", {}, {}};
+    h.nntp.script["ARTICLE 7"] = {std::string(gone) + " \r\n", {}, {}};
     EXPECT_EQ(SendMessage(h.env, Entry()), SendResult::kComplete);
     const std::string msg = h.Message();
     EXPECT_EQ(h.OkLine(), "+OK " + std::to_string(msg.size()) + " octets");
-    EXPECT_NE(msg.find("X-Orvane-To: comp.x\r\n\r\n" + LoadStr(65256) +
-                       "\r\nNNTP Result: 430 no such article\r\n.\r\n"),
+    EXPECT_NE(msg.find("X-Orvane-To: comp.x\r\n\r\n" + LoadStr(65256) + "\r\nNNTP Result: " + gone +
+                       "\r\n.\r\n"),
               std::string::npos);
     EXPECT_EQ(msg.find("X-Orvane-Status"), std::string::npos);
+  }
+  // A refusal that will likely pass: an error for this message only, so the
+  // host asks again next poll instead of keeping a notice for the article.
+  for (const char* passing : {"400 service temporarily unavailable", "403 internal fault",
+                              "480 authentication required"}) {
+    SCOPED_TRACE(passing);
+    Harness h;
+    h.nntp.script["ARTICLE 7"] = {std::string(passing) + "\r\n", {}, {}};
+    EXPECT_EQ(SendMessage(h.env, Entry()), SendResult::kError);
+    EXPECT_EQ(h.out, "-ERR " + std::string(passing) + "\r\n");
+    EXPECT_EQ(h.logs, std::vector<std::string>{"!!! Cannot get article - " + std::string(passing)});
   }
   {  // another group is selected first; refused
     Harness h;
