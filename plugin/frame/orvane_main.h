@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/event.h"
@@ -83,6 +84,15 @@ class TOrvaneMain {
   void QueueRequest(std::string_view request);
   TRequestQueue& RequestQueue() { return requestQueue_; }
   bool HasSockWorker() const { return sockWorker_ != nullptr; }
+
+  // Articles the host already holds (host folder indexes; see
+  // plugin/hostfiles/folder_index.h and open_article.h). FindInFolderIndex:
+  // the message key in the folder (absolute path, ending with the separator)
+  // of the article that `key` names (a Message-Id or an article number), or
+  // "". OpenArticle: selects the article that `reference` names in the
+  // current mailbox, nearest folders first; true when one was selected.
+  std::string FindInFolderIndex(const std::string& folder, std::string_view key) const;
+  bool OpenArticle(std::string_view reference) const;
 
   const TStatusHandles& StatusHandles() const { return status_; }
   std::vector<std::string>& SubscribeChoices() { return subscribeChoices_; }

@@ -62,7 +62,10 @@ HOST_EXPORT const char* PLAT_STDCALL VMA_GetTempFileName(const char*) { return "
 HOST_EXPORT int PLAT_STDCALL VMA_SetCurrentMailBox(const char*) { return 0; }
 HOST_EXPORT int PLAT_STDCALL VMA_SetCurrentFolder(const char*) { return 0; }
 HOST_EXPORT const char* PLAT_STDCALL VMA_GetFolderDisplayName(const char*) { return ""; }
-HOST_EXPORT int PLAT_STDCALL VMA_SetCurrentMail(const char*) { return 0; }
+HOST_EXPORT int PLAT_STDCALL VMA_SetCurrentMail(const char* mail) {
+  FakeHost().currentMail = mail;
+  return 1;
+}
 HOST_EXPORT int PLAT_STDCALL VMA_GetNextMail(int, char*, int, int) { return 0; }
 HOST_EXPORT int PLAT_STDCALL VMA_SetSel(const char*, int) { return 0; }
 HOST_EXPORT int PLAT_STDCALL VMA_AppendMessage(const char*, const char*) { return 0; }
