@@ -101,6 +101,33 @@ class TOrvaneMain {
   std::string& ReplyNewsgroups() { return replyNewsgroups_; }
   TNewAccount& NewAccount() { return newAccount_; }
 
+  // The host's mailboxes and news accounts, read from the host's data folder
+  // through the host's functions; a mailbox is a news account when its
+  // POP3 settings point at this gateway's port (Settings().Pop3). Mailboxes
+  // are identifiers relative to the data folder, ending with the separator.
+  // Nothing is written and nothing is thrown: what is missing gives empty
+  // results. See plugin/hostfiles for the rules.
+  //
+  // The names of the mailbox folders ("NAME.mb", no separator), sorted.
+  std::vector<std::string> ListMailboxFolders() const;
+  // True when one of the mailbox's profiles is a news account.
+  bool IsNewsMailbox(const std::string& mailbox) const;
+  // The server keys ("host:port") of the mailbox's news profiles, the
+  // current profile's first.
+  std::vector<std::string> ListMailboxServers(const std::string& mailbox) const;
+  // The server key of the mailbox's current profile.
+  std::string CurrentProfileServer(const std::string& mailbox) const;
+  // The e-mail address of the current mailbox's current profile.
+  std::string CurrentMailAddress() const;
+  // Makes the first news mailbox the host's current one and shows it;
+  // returns it, empty when there is none.
+  std::string SelectFirstNewsMailbox();
+  // The mailbox that serves the server (":119" added when it has no port);
+  // empty when none does.
+  std::string FindMailboxForServer(const std::string& serverKey) const;
+  // True when the host folder holds a newsgroup (has its "news.ini").
+  bool IsNewsFolder(const std::string& folder) const;
+
   // The window procedure (see the message table in orvane_main.cpp).
   plat::LResult WindowProc(std::uint32_t msg, plat::WParam wParam, plat::LParam lParam);
 

@@ -15,6 +15,10 @@ namespace orvane {
 // gateway's port (":" + port).
 inline constexpr std::string_view kAntivirusProxyHost = "pop3proxy.antivirus.local";
 
+// True when `userId` contains ":" + decimal `gatewayPort`: the form in which
+// a mailbox addressed to kAntivirusProxyHost names the gateway.
+bool NamesGatewayPort(std::string_view userId, int gatewayPort);
+
 // The news-account test for one mailbox settings file: [Account] MailServer
 // (lower-cased) is "localhost" and POP3Port (default 110) equals
 // `gatewayPort`, or MailServer is kAntivirusProxyHost and UserID contains
@@ -22,7 +26,8 @@ inline constexpr std::string_view kAntivirusProxyHost = "pop3proxy.antivirus.loc
 bool IsNewsProfileFile(const std::string& iniPath, int gatewayPort);
 
 // True when any "*.ini" file in dataFolder + mailbox (a mailbox identifier,
-// ending with the path separator) passes the news-account test. A missing
+// ending with the path separator) passes the news-account test; the files
+// are tried in name order and the first match ends the scan. A missing
 // folder gives false.
 bool IsNewsMailbox(std::string_view dataFolder, std::string_view mailbox, int gatewayPort);
 

@@ -3,34 +3,14 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
+
+#include "tests/hostfiles/data_folder_fixture.h"
 
 namespace orvane {
 namespace {
 
-namespace fs = std::filesystem;
-
-class NewsAccountTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    data_ = fs::temp_directory_path() /
-            ("orvane_hostfiles_" +
-             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(data_);
-    fs::create_directories(data_);
-  }
-  void TearDown() override { fs::remove_all(data_); }
-  void Write(const std::string& relative, const std::string& text) {
-    fs::path path = data_ / relative;
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-  }
-  std::string DataFolder() const { return data_.string() + "/"; }
-
-  fs::path data_;
-};
+using NewsAccountTest = hostfiles_test::DataFolderTest;
 
 TEST_F(NewsAccountTest, LocalhostInAnyCaseOnTheGatewayPortIsANewsAccount) {
   struct Case {
@@ -56,6 +36,15 @@ TEST_F(NewsAccountTest, LocalhostInAnyCaseOnTheGatewayPortIsANewsAccount) {
     EXPECT_EQ(IsNewsMailbox(DataFolder(), "a.mb/", c.gatewayPort), c.news);
   }
   EXPECT_FALSE(IsNewsMailbox(DataFolder(), "missing.mb/", 110));
+}
+
+TEST_F(NewsAccountTest, AnyProfileFileOfTheMailboxMakesItANewsAccount) {
+  WriteAccount("a.mb/Mailbox.ini", "MailServer=pop.example.org\r\n");
+  WriteAccount("a.mb/PRF00001.ini", "MailServer=localhost\r\nPOP3Port=8110\r\n");
+  EXPECT_TRUE(IsNewsMailbox(DataFolder(), "a.mb/", 8110));
+  // Blanks around the host's data folder do not hide its mailboxes.
+  EXPECT_TRUE(IsNewsMailbox(" " + DataFolder() + " ", "a.mb/", 8110));
+  EXPECT_FALSE(IsNewsMailbox("", "a.mb/", 8110));
 }
 
 TEST_F(NewsAccountTest, AFolderWithNewsIniIsANewsFolder) {
