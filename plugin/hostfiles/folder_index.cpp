@@ -6,30 +6,18 @@
 #include <system_error>
 #include <vector>
 
+#include "plugin/gateway/text_util.h"
 #include "plugin/settings/mymemini.h"
 #include "plugin/settings/server_paths.h"
 
 namespace orvane {
 
+using gateway::StartsWithNoCase;
+using gateway::Trim;
+
 namespace {
 
 constexpr char kFieldSeparator = '\x01';
-
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ') text.remove_prefix(1);
-  while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.remove_suffix(1);
-  return text;
-}
-
-bool StartsWithLower(std::string_view text, std::string_view lowerPrefix) {
-  if (text.size() < lowerPrefix.size()) return false;
-  for (std::size_t i = 0; i < lowerPrefix.size(); ++i) {
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != lowerPrefix[i]) return false;
-  }
-  return true;
-}
 
 // Lines ended by CR LF, LF or CR; the line ends are dropped.
 std::vector<std::string_view> Lines(std::string_view text) {
@@ -93,7 +81,7 @@ std::string FindByNumber(const THostAccess& host, const std::vector<std::string_
     if (key.empty()) continue;
     const std::string header = host.Header(folderId + "?" + key);
     for (std::string_view line : Lines(header)) {
-      if (StartsWithLower(line, "xref:") && XrefNumber(line, group) == number) return key;
+      if (StartsWithNoCase(line, "xref:") && XrefNumber(line, group) == number) return key;
     }
   }
   return {};

@@ -11,6 +11,7 @@
 #include "plugin/hostfiles/folder_index.h"
 #include "plugin/hostfiles/folder_search.h"
 #include "plugin/hostfiles/open_article.h"
+#include "tests/hostfiles/data_folder_fixture.h"
 
 namespace orvane {
 namespace {
@@ -22,16 +23,12 @@ std::string Record(const std::string& key, const std::string& messageId) {
   return "0\x01" + key + "\x01x\x01x\x01x\x01x\x01" + messageId + "\x01rest\r\n";
 }
 
-class FolderIndexTest : public ::testing::Test {
+class FolderIndexTest : public hostfiles_test::DataFolderTest {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() /
-            ("orvane_folder_index_" +
-             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(root_);
-    fs::create_directories(root_);
-    data_ = root_.string() + "/";
-    host_.dataFolder = [this] { return data_; };
+    DataFolderTest::SetUp();
+    data = DataFolder();
+    host_.dataFolder = [this] { return data; };
     host_.currentFolder = [this] { return current_; };
     host_.setMessageText = [this](const std::string& text) { shown_.push_back(text); };
     host_.header = [this](const std::string& mail) {
@@ -43,16 +40,9 @@ class FolderIndexTest : public ::testing::Test {
       return true;
     };
   }
-  void TearDown() override { fs::remove_all(root_); }
-  void Write(const std::string& relative, const std::string& text) {
-    fs::path path = root_ / relative;
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-  }
-  void Folder(const std::string& relative) { fs::create_directories(root_ / relative); }
+  void Folder(const std::string& relative) { fs::create_directories(data_ / relative); }
 
-  fs::path root_;
-  std::string data_;
+  std::string data;  // the data folder as the host gives it
   std::string current_;
   std::map<std::string, std::string> headers_;  // mail identifier -> header block
   std::vector<std::string> shown_;
@@ -70,7 +60,7 @@ TEST(ArticleKeyTest, NumbersAndMessageIds) {
 
 TEST_F(FolderIndexTest, MessageIdIsFoundInTheIndexOfItsVersion) {
   Write("box.mb/a/folder.idx", "2.0\r\n" + Record(" k1 ", "<one@x>") + Record("k2", "<two@x>"));
-  const std::string folder = data_ + "box.mb/a/";
+  const std::string folder = data + "box.mb/a/";
   EXPECT_EQ(FindInFolderIndex(host_, folder, "<two@x>"), "k2");
   EXPECT_EQ(FindInFolderIndex(host_, folder, "<one@x>"), "k1");
   EXPECT_EQ(FindInFolderIndex(host_, folder, "<ONE@x>"), "");  // case counts
@@ -79,10 +69,10 @@ TEST_F(FolderIndexTest, MessageIdIsFoundInTheIndexOfItsVersion) {
 
   shown_.clear();
   Write("box.mb/b/folder.idx", "1.5\r\n" + Record("k1", "<one@x>"));  // another version
-  EXPECT_EQ(FindInFolderIndex(host_, data_ + "box.mb/b/", "<one@x>"), "");
+  EXPECT_EQ(FindInFolderIndex(host_, data + "box.mb/b/", "<one@x>"), "");
   Folder("box.mb/c");  // no index at all: nothing read, nothing shown
-  EXPECT_EQ(FindInFolderIndex(host_, data_ + "box.mb/c/", "<one@x>"), "");
-  EXPECT_EQ(shown_, std::vector<std::string>{data_ + "box.mb/b/"});
+  EXPECT_EQ(FindInFolderIndex(host_, data + "box.mb/c/", "<one@x>"), "");
+  EXPECT_EQ(shown_, std::vector<std::string>{data + "box.mb/b/"});
 }
 
 // One Xref names the article in two groups; each folder finds it by its own
@@ -96,21 +86,21 @@ TEST_F(FolderIndexTest, ArticleNumberIsFoundThroughTheXrefOfTheFolderGroup) {
     headers_[folder + "?k1"] = "Subject: t\r\nXref: news.example.org a.b:11 c.d:33\r\n";
     headers_[folder + "?k7"] = xref;
   }
-  EXPECT_EQ(FindInFolderIndex(host_, data_ + "box.mb/a.b/", "12"), "k7");
-  EXPECT_EQ(FindInFolderIndex(host_, data_ + "box.mb/c.d/", "34"), "k7");
-  EXPECT_EQ(FindInFolderIndex(host_, data_ + "box.mb/a.b/", "34"), "");
-  EXPECT_EQ(FindInFolderIndex(host_, data_ + "box.mb/c.d/", "33"), "k1");
+  EXPECT_EQ(FindInFolderIndex(host_, data + "box.mb/a.b/", "12"), "k7");
+  EXPECT_EQ(FindInFolderIndex(host_, data + "box.mb/c.d/", "34"), "k7");
+  EXPECT_EQ(FindInFolderIndex(host_, data + "box.mb/a.b/", "34"), "");
+  EXPECT_EQ(FindInFolderIndex(host_, data + "box.mb/c.d/", "33"), "k1");
   // A folder without its newsgroup has no numbers to match.
   Write("box.mb/plain/folder.idx", "2.0\r\n" + Record("k7", "<it@x>"));
   headers_["box.mb/plain/?k7"] = xref;
-  EXPECT_EQ(FindInFolderIndex(host_, data_ + "box.mb/plain/", "12"), "");
+  EXPECT_EQ(FindInFolderIndex(host_, data + "box.mb/plain/", "12"), "");
 }
 
 // Each level holds one folder besides the branch already searched, so the
 // order is fixed whatever order the file system lists folders in.
 TEST_F(FolderIndexTest, FoldersNearTheCurrentOneComeFirst) {
   for (const char* f : {"box.mb/news/b/b1", "box.mb/news/a", "box.mb/x", "other.mb/y"}) Folder(f);
-  const std::string d = data_;
+  const std::string d = data;
   EXPECT_EQ(ArticleSearchFolders(d, d + "box.mb/news/b/"),
             (std::vector<std::string>{d + "box.mb/news/b/", d + "box.mb/news/b/b1/",
                                       d + "box.mb/news/a/", d + "box.mb/x/"}));
