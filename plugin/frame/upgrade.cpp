@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 #include <vector>
 
+#include "plugin/groups/group_file.h"
 #include "plugin/settings/mymemini.h"
 #include "plugin/settings/settings_path.h"
 
@@ -21,43 +20,6 @@ std::string Lower(std::string text) {
   return text;
 }
 
-// Sorts a group file's lines in place; the file keeps its kind of line end.
-void SortGroupFile(const std::filesystem::path& path) {
-  std::string text;
-  {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return;
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    text = buffer.str();
-  }
-  const bool crlf = text.find("\r\n") != std::string::npos;
-  std::vector<std::string> lines;
-  std::istringstream stream(text);
-  std::string line;
-  while (std::getline(stream, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(std::move(line));
-  }
-  std::stable_sort(lines.begin(), lines.end(),
-                   [](const std::string& a, const std::string& b) { return Lower(a) < Lower(b); });
-  // Write beside and rename, so that a failed write keeps the old file.
-  const std::filesystem::path temporary = path.string() + ".sorting";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    for (const std::string& l : lines) out << l << (crlf ? "\r\n" : "\n");
-    if (!out) {
-      out.close();
-      std::error_code error;
-      std::filesystem::remove(temporary, error);
-      return;
-    }
-  }
-  std::error_code error;
-  std::filesystem::rename(temporary, path, error);
-  if (error) std::filesystem::remove(temporary, error);
-}
-
 }  // namespace
 
 void RunUpgradeStep(const std::string& settingsPath) {
@@ -67,7 +29,7 @@ void RunUpgradeStep(const std::string& settingsPath) {
   if (!error) {
     for (const auto& entry : it) {
       if (entry.is_regular_file(error) && Lower(entry.path().extension().string()) == ".group") {
-        SortGroupFile(entry.path());
+        groups::SortGroupFile(entry.path().string());
       }
     }
   }

@@ -5,7 +5,7 @@
 #include "platform/message_box.h"
 #include "plugin/gateway/read_ranges.h"
 #include "plugin/gateway/text_util.h"
-#include "plugin/settings/atomic_file.h"
+#include "plugin/groups/group_file.h"
 #include "plugin/strings/format_msg.h"
 #include "plugin/strings/orvanestrings.h"
 
@@ -144,7 +144,7 @@ int TArticleCollector::CollectGroup(const std::string& group, std::string& list)
     // (service unavailable, authentication needed) are passing conditions
     // that must not cost the user the group's read marks.
     if (!list.empty() && reply.compare(0, 3, "411") == 0) {
-      RemoveGroupFromFile(env_.group_file, group);
+      groups::RemoveGroupFromFile(env_.group_file, group);
       list.clear();
     }
     return kCollectNext;
@@ -341,28 +341,6 @@ bool MarkEntryRead(StateSection& state, const TXoverStatus& entry) {
   if (value == kMissing) return false;
   state.WriteString(entry.group, ReadListAdd(value, entry.number));
   return true;
-}
-
-std::string GroupFilePath(const std::string& plugin_folder, const std::string& host, int port) {
-  return plugin_folder + host + std::to_string(port) + ".group";
-}
-
-bool RemoveGroupFromFile(const std::string& path, const std::string& group) {
-  std::string text;
-  if (path.empty() || !ReadWholeFile(path, text)) return false;
-  size_t pos = 0;
-  while (pos < text.size()) {
-    size_t end = text.find('\n', pos);
-    size_t next = end == std::string::npos ? text.size() : end + 1;
-    std::string_view line(text.data() + pos, (end == std::string::npos ? text.size() : end) - pos);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (line == group) {
-      text.erase(pos, next - pos);
-      return WriteWholeFileSafely(path, text).ok;
-    }
-    pos = next;
-  }
-  return false;
 }
 
 }  // namespace orvane::gateway

@@ -41,7 +41,7 @@ struct CollectEnv {
   // Called only when `download_group` is on.
   std::function<std::optional<NewsFolder>()> current_folder;
 
-  std::string group_file;        // the server's group-list file (GroupFilePath)
+  std::string group_file;        // the server's group file (groups::GroupFilePath)
   plat::WindowHandle owner = 0;  // owner of message boxes: the host's main window
 
   // Lets the POP3 connection handle its pending socket events.
@@ -112,13 +112,5 @@ class TArticleCollector {
 // Returns false for an article fetched by message-id (group "/"), which has
 // no read marks.
 bool MarkEntryRead(StateSection& state, const TXoverStatus& entry);
-
-// The group-list file of a server: plug-in folder + host + port + ".group".
-std::string GroupFilePath(const std::string& plugin_folder, const std::string& host, int port);
-
-// Deletes the first line equal to `group` from a group-list file and saves it
-// safely. False when the file is missing, unreadable, lacks the group or
-// could not be saved (it is then unchanged).
-bool RemoveGroupFromFile(const std::string& path, const std::string& group);
 
 }  // namespace orvane::gateway

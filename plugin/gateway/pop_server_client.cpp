@@ -5,6 +5,7 @@
 #include <climits>
 #include <ctime>
 
+#include "platform/local_time.h"
 #include "plugin/gateway/mail_form.h"
 #include "plugin/gateway/state_section.h"
 #include "plugin/gateway/text_util.h"
@@ -40,13 +41,7 @@ class IniStateSection : public StateSection {
 
 // The local date and time as the connection log shows them.
 std::string NowText() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-#ifdef _WIN32
-  localtime_s(&local, &now);
-#else
-  localtime_r(&now, &local);
-#endif
+  const std::tm local = plat::LocalTime(std::time(nullptr));
   char text[64];
   std::strftime(text, sizeof text, "%d/%m/%Y %H:%M:%S", &local);
   return text;

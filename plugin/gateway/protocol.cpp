@@ -10,6 +10,7 @@
 #include "plugin/gateway/nntp_link_adapter.h"
 #include "plugin/gateway/pop_socket_transport.h"
 #include "plugin/gateway/text_util.h"
+#include "plugin/groups/group_file.h"
 #include "plugin/settings/password_cipher.h"
 #include "plugin/settings/server_paths.h"
 #include "plugin/settings/settings_path.h"
@@ -297,7 +298,7 @@ std::string TOrvaneProtocolForm::StateFilePath(const std::string& server_key) co
 }
 
 std::string TOrvaneProtocolForm::GroupFilePath(const std::string& host, int port) const {
-  return orvane::gateway::GroupFilePath(
+  return orvane::groups::GroupFilePath(
       config_.plugin_folder.empty() ? SettingsFolder() : config_.plugin_folder, host, port);
 }
 

@@ -1,0 +1,12 @@
+// Native backend: the C library's reentrant conversion.
+#include "platform/local_time.h"
+
+namespace plat {
+
+std::tm LocalTime(std::time_t when) {
+  std::tm local{};
+  localtime_r(&when, &local);
+  return local;
+}
+
+}  // namespace plat

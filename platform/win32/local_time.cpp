@@ -1,0 +1,12 @@
+// Win32 backend: the runtime's thread-safe conversion.
+#include "platform/local_time.h"
+
+namespace plat {
+
+std::tm LocalTime(std::time_t when) {
+  std::tm local{};
+  localtime_s(&local, &when);
+  return local;
+}
+
+}  // namespace plat

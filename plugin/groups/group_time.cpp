@@ -1,0 +1,53 @@
+#include "plugin/groups/group_time.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/local_time.h"
+
+namespace orvane::groups {
+namespace {
+
+bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
+
+std::string_view TrimBlanks(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+bool AllDigits(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
+
+std::string FormatLocalGroupTime(std::time_t now) {
+  const std::tm local = plat::LocalTime(now);
+  char text[32];
+  std::snprintf(text, sizeof text, "%02d%02d%02d %02d%02d%02d", local.tm_year % 100,
+                local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+  return text;
+}
+
+std::string FormatGroupTime(std::string_view dateReply, std::time_t now) {
+  if (!dateReply.empty() && dateReply[0] == '1') {
+    const std::string_view digits =
+        TrimBlanks(dateReply.substr(std::min<std::size_t>(3, dateReply.size())));
+    // yyyymmddhhnnss: the century is dropped.
+    if (digits.size() >= 14 && AllDigits(digits.substr(0, 14))) {
+      return std::string(digits.substr(2, 6)) + ' ' + std::string(digits.substr(8, 6));
+    }
+    // yymmddhhnnss as it is.
+    if (digits.size() == 12 && AllDigits(digits)) {
+      return std::string(digits.substr(0, 6)) + ' ' + std::string(digits.substr(6, 6));
+    }
+  }
+  return FormatLocalGroupTime(now);
+}
+
+std::string FormatGroupTime(std::string_view dateReply) {
+  return FormatGroupTime(dateReply, std::time(nullptr));
+}
+
+}  // namespace orvane::groups
