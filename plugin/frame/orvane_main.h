@@ -21,6 +21,7 @@
 #include "plugin/frame/orvaneglobal.h"
 #include "plugin/frame/request_queue.h"
 #include "plugin/settings/news_settings.h"
+#include "plugin/settings/status.h"
 
 namespace orvane {
 
@@ -127,6 +128,21 @@ class TOrvaneMain {
   std::string FindMailboxForServer(const std::string& serverKey) const;
   // True when the host folder holds a newsgroup (has its "news.ini").
   bool IsNewsFolder(const std::string& folder) const;
+
+  // The host's sorting rules for newsgroups in the current mailbox (see
+  // plugin/hostfiles/filter_rules.h and rule_folder.h). RewriteFilterRules:
+  // rewrites the mailbox's "IFilter.def" so that every newsgroup subscribed
+  // on one of its servers has one rule, keeping the folders of existing
+  // rules whose folders still exist, saves it, and has the host's filter
+  // manager load it and close again; handles the thread's messages while it
+  // waits for the host. When the file cannot be read or saved the status
+  // says why and the host is not asked to load it; a failed save leaves the
+  // file whole, as it was before that save.
+  // FindRuleFolder: the existing folder of the newsgroup's rule, or "".
+  // DefaultGroupFolder: the folder a new rule of the newsgroup gets.
+  TStatus RewriteFilterRules();
+  std::string FindRuleFolder(const std::string& newsgroup) const;
+  std::string DefaultGroupFolder(const std::string& newsgroup) const;
 
   // The window procedure (see the message table in orvane_main.cpp).
   plat::LResult WindowProc(std::uint32_t msg, plat::WParam wParam, plat::LParam lParam);

@@ -1,0 +1,77 @@
+// TOrvaneMain's sorting rules: the rule file of plugin/hostfiles written for
+// the current mailbox, and the host's filter manager made to load it.
+#include <chrono>
+#include <span>
+
+#include "platform/event.h"
+#include "platform/message_queue.h"
+#include "plugin/frame/VelmoAPI.h"
+#include "plugin/frame/host_access_binding.h"
+#include "plugin/frame/orvane_main.h"
+#include "plugin/hostfiles/filter_rules.h"
+#include "plugin/hostfiles/rule_folder.h"
+#include "plugin/hostfiles/subscribed_groups.h"
+
+namespace orvane {
+
+namespace {
+
+// How long the host gets to notice the saved file and to act on each step
+// of its filter manager.
+constexpr std::chrono::milliseconds kHostPause{100};
+
+// Waits `pause`, handling the thread's messages as they arrive and once
+// more at the end, so that the host's windows go on working meanwhile.
+void PauseHandlingMessages(std::chrono::milliseconds pause) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + pause;
+  for (;;) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) break;
+    if (plat::MsgWaitForEvents(std::span<plat::Event* const>(), static_cast<int>(left)) < 0) break;
+    plat::ProcessMessages();
+  }
+  plat::ProcessMessages();
+}
+
+}  // namespace
+
+TStatus TOrvaneMain::RewriteFilterRules() {
+  const THostAccess host = BindHostAccess();
+  const std::string mailbox = host.CurrentMailbox();
+  std::string path;
+  std::vector<std::string> lines;
+  TStatus status = BuildFilterFile(host.DataFolder(), mailbox,
+                                   SubscribedGroups(ListMailboxServers(mailbox)), path, lines);
+  if (!status) return status;
+  // Saved twice, the host's messages handled after each save: this is how
+  // the host reliably sees the new file before its filter manager opens.
+  for (int save = 0; save < 2; ++save) {
+    status = SaveFilterLines(path, lines);
+    if (!status) return status;
+    PauseHandlingMessages(kHostPause);
+  }
+  // The filter manager loads the file when it opens; the host-dialog step 1
+  // presses its first button, which closes it.
+  const TVelmoApi& api = HostApi();
+  if (api.VMA_Command) api.VMA_Command(HostWindows().main, "FilteringMgr");
+  PauseHandlingMessages(kHostPause);
+  SetHostDialogState(1);
+  if (const int command = HostDialogStepCommand(); command != 0) {
+    plat::PostMessage(HostWindows().main, plat::kWmCommand, static_cast<plat::WParam>(command), 0);
+  }
+  PauseHandlingMessages(kHostPause);
+  return TStatus::Ok();
+}
+
+std::string TOrvaneMain::FindRuleFolder(const std::string& newsgroup) const {
+  const THostAccess host = BindHostAccess();
+  return orvane::FindRuleFolder(host.DataFolder(), host.CurrentMailbox(), newsgroup);
+}
+
+std::string TOrvaneMain::DefaultGroupFolder(const std::string& newsgroup) const {
+  return orvane::DefaultGroupFolder(BindHostAccess().CurrentMailbox(), newsgroup);
+}
+
+}  // namespace orvane
