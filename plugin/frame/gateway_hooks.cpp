@@ -1,14 +1,16 @@
 // The gateway thread's form: the POP3-NNTP gateway of plugin/gateway, set up
-// with what the main object handed over. The body download worker's session
-// is still a placeholder (see CreateSockSession).
+// with what the main object handed over, and the body download worker's
+// session from the same folder.
 #include "plugin/frame/gateway_hooks.h"
 
 #include <utility>
 
 #include "plugin/frame/VelmoAPI.h"
 #include "plugin/frame/version_info.h"
+#include "plugin/gateway/body_download_session.h"
 #include "plugin/gateway/ini_state_section.h"
 #include "plugin/gateway/protocol.h"
+#include "plugin/settings/password_cipher.h"
 
 namespace orvane {
 
@@ -19,11 +21,17 @@ std::string HostText(const char* text) {
   return text != nullptr ? std::string(text) : std::string();
 }
 
-class TNoSockSession final : public TSockSession {
+// The worker's view of the gateway's body download session.
+class TBodySockSession final : public TSockSession {
  public:
-  void RunRequest(const std::string&) override {}
-  bool Connected() const override { return false; }
-  void Quit() override {}
+  explicit TBodySockSession(gateway::TBodyDownloadConfig config) : session_(std::move(config)) {}
+  void RunRequest(const std::string& request) override { session_.RunRequest(request); }
+  bool Connected() const override { return session_.Connected(); }
+  void Quit() override { session_.Quit(); }
+  void Cancel() override { session_.Cancel(); }
+
+ private:
+  gateway::TBodyDownloadSession session_;
 };
 
 }  // namespace
@@ -54,10 +62,18 @@ void ReleaseGatewayForm() { gateway::ReleaseProtocolForm(); }
 
 bool GatewayFormAlive() { return gateway::ProtocolForm() != nullptr; }
 
-// NOT FILLED YET: the body download worker's session runs no request and
-// never connects; the body download work supplies the real one.
-std::unique_ptr<TSockSession> CreateSockSession(plat::WindowHandle) {
-  return std::make_unique<TNoSockSession>();
+std::unique_ptr<TSockSession> CreateSockSession(plat::WindowHandle mainWindow) {
+  gateway::TBodyDownloadConfig config;
+  config.mainWindow = mainWindow;
+  config.log = [](const std::string& line) {
+    if (gateway::TOrvaneProtocolForm* form = gateway::ProtocolForm()) form->AddLog(line);
+  };
+  config.credentials = [](const std::string& serverKey, std::string& user, std::string& password) {
+    // An undecodable stored password stays empty; the server's answer to the
+    // login then tells the requester.
+    LoadServerCredentials(serverKey, user, password);
+  };
+  return std::make_unique<TBodySockSession>(std::move(config));
 }
 
 }  // namespace orvane

@@ -48,11 +48,14 @@ class TSockSession {
   virtual bool Connected() const = 0;
   // Ends the NNTP conversation and closes the connection.
   virtual void Quit() = 0;
+  // Callable from any thread: ends the running request's wait for the
+  // server at once (the request then fails as a broken-off download).
+  virtual void Cancel() = 0;
 };
 
-// Called on the user-interface thread while the worker is prepared.
-// NOT FILLED YET: the placeholder session runs no request and never
-// connects; the body-download issue supplies the real one.
+// Called on the user-interface thread while the worker is prepared: the
+// gateway's body download session, posting progress to `mainWindow` and
+// logging to the gateway form's connection log.
 std::unique_ptr<TSockSession> CreateSockSession(plat::WindowHandle mainWindow);
 
 }  // namespace orvane

@@ -25,9 +25,14 @@ TOrvaneSockThread::~TOrvaneSockThread() { Stop(); }
 void TOrvaneSockThread::Stop() {
   if (!Terminated()) {
     Terminate();
-    abortEvent_->Set();
+    Abort();
   }
   WaitFor();
+}
+
+void TOrvaneSockThread::Abort() {
+  abortEvent_->Set();
+  session_->Cancel();
 }
 
 void TOrvaneSockThread::Run() {

@@ -26,9 +26,14 @@ class TOrvaneSockThread final : public TFrameThread {
   ~TOrvaneSockThread() override;
 
   // Ends the worker from the user-interface thread: unless it is already
-  // terminating, tells it to terminate and sets the abort event (which also
-  // wakes it); then waits for it in every case.
+  // terminating, tells it to terminate and aborts (which also wakes it);
+  // then waits for it in every case.
   void Stop();
+
+  // From any thread (going offline): sets the abort event, so that the
+  // worker closes its connection when it next waits, and cancels a running
+  // download, which then ends as broken off.
+  void Abort();
 
  protected:
   void Run() override;

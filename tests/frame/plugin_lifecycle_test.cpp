@@ -162,7 +162,9 @@ TEST_F(PluginLifecycleTest, WorkerRequestIsDroppedOfflineAndQueuedOnline) {
     FakeHost().connectCalls.clear();
     Start();
     const std::uint32_t unique = plat::RegisterWindowMessage("OrvaneUniqueMessage");
-    const plat::Atom atom = plat::GlobalAddAtom("1A2B news.example.org 1alt.test");
+    // A numeric address that refuses at once: the worker serves the request
+    // without a name lookup, whose thread would outlive the unloaded library.
+    const plat::Atom atom = plat::GlobalAddAtom("1A2B 127.0.0.1:1 1alt.test");
     plat::PostMessage(MainObjectWindow(), unique, atom, 2);
     DrainMessages();
     EXPECT_EQ(plat::LiveAtomCount(), before_.atoms);
