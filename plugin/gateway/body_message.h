@@ -28,13 +28,6 @@ struct TBodyRequest {
 // hexadecimal number gives 0; missing parts stay empty.
 TBodyRequest ParseBodyRequest(std::string_view text);
 
-// Splits a text into lines at CR LF, CR or LF; a final line end adds no
-// empty line.
-std::vector<std::string> SplitLines(std::string_view text);
-
-// Joins lines, each followed by CR LF.
-std::string JoinCrLf(const std::vector<std::string>& lines);
-
 // The values a body download reads from the requester's file: from every
 // line, by case-insensitive name at the start, trimmed; a later line wins.
 struct TStoredMessage {

@@ -12,15 +12,6 @@ namespace {
 
 constexpr std::string_view kCrLf = "\r\n";
 
-std::string JoinLines(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) {
-    text += line;
-    text += kCrLf;
-  }
-  return text;
-}
-
 bool SendOctets(MailFormEnv& env, const std::string& text) {
   return env.send("+OK " + std::to_string(text.size()) + " octets\r\n") && env.send(text);
 }
@@ -187,7 +178,7 @@ std::string TopMessageText(const TXoverStatus& entry, const std::string& server_
   BuildOverviewHeaders(entry, lines, server_key);
   lines.emplace_back();
   lines.emplace_back(".");
-  return JoinLines(lines);
+  return JoinCrLf(lines);
 }
 
 std::vector<std::string> FoldNewsgroups(std::string_view newsgroups) {
@@ -232,7 +223,7 @@ SendResult SendMessage(MailFormEnv& env, const TXoverStatus& entry) {
     lines.push_back(LoadStr(kMsgPleaseGoOnline));
     lines.push_back("news:///" + LoadStr(kStrSwitchToOnline));
     lines.emplace_back(".");
-    return SendOctets(env, JoinLines(lines)) ? SendResult::kComplete : SendResult::kBroken;
+    return SendOctets(env, JoinCrLf(lines)) ? SendResult::kComplete : SendResult::kBroken;
   }
 
   // Article selection.
@@ -277,7 +268,7 @@ SendResult SendMessage(MailFormEnv& env, const TXoverStatus& entry) {
     lines.push_back(LoadStr(kMsgArticleCancelled));
     lines.push_back("NNTP Result: " + std::string(Trim(reply)));
     lines.emplace_back(".");
-    return SendOctets(env, JoinLines(lines)) ? SendResult::kComplete : SendResult::kBroken;
+    return SendOctets(env, JoinCrLf(lines)) ? SendResult::kComplete : SendResult::kBroken;
   }
 
   // Reading the header: buffer chunks until the empty line.
@@ -335,7 +326,7 @@ SendResult SendMessage(MailFormEnv& env, const TXoverStatus& entry) {
   LineEndFixer fixer;
   std::string converted;
   bool terminator = false;
-  std::string first = JoinLines(lines);
+  std::string first = JoinCrLf(lines);
   first += fixer.Convert(body, converted, terminator);
   if (!env.send(first)) return SendResult::kBroken;
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace orvane::gateway {
 
@@ -26,5 +27,13 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix);
 
 // True when the two texts are equal, ASCII letters compared without case.
 bool EqualsNoCase(std::string_view a, std::string_view b);
+
+// Splits a text into lines at CR LF, CR or LF; the line ends are dropped. A
+// last line without line end is a line too; a final line end adds no empty
+// line, and an empty text has none.
+std::vector<std::string> SplitLines(std::string_view text);
+
+// Joins lines, each followed by CR LF.
+std::string JoinCrLf(const std::vector<std::string>& lines);
 
 }  // namespace orvane::gateway

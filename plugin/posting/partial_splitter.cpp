@@ -38,15 +38,6 @@ bool WriteWholeFile(const std::string& path, std::string_view first, std::string
   return !out.fail();
 }
 
-std::string JoinCrLf(const std::vector<std::string>& lines) {
-  std::string out;
-  for (const std::string& line : lines) {
-    out += line;
-    out += "\r\n";
-  }
-  return out;
-}
-
 // The offset just after the first CR LF at or after `offset`; 0 when the
 // file has none there.
 std::uint64_t FindCut(const std::string& path, std::uint64_t offset) {

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "plugin/gateway/text_util.h"
+
 namespace orvane::posting {
 
 // The text without leading and trailing blanks and control characters
@@ -24,9 +26,10 @@ bool ContainsNoCase(std::string_view text, std::string_view part);
 // Every occurrence of `from` replaced by `to`, scanning left to right once.
 std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to);
 
-// Lines of a text that ends its lines with CR LF, LF or CR; the line ends are
-// dropped. A last line without line end is a line too; an empty text has none.
-std::vector<std::string> SplitLines(std::string_view text);
+// Lines of a text at CR LF, LF or CR, and lines joined with CR LF: the
+// gateway's helpers, shared by every reader of mail and article text.
+using gateway::JoinCrLf;
+using gateway::SplitLines;
 
 // A header continuation line: not empty and beginning with a space or a tab.
 inline bool IsContinuation(std::string_view line) {
