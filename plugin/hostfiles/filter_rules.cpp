@@ -108,27 +108,13 @@ TStatus LoadFilterLines(const std::string& path, std::vector<std::string>& lines
     return TStatus::Fail("Cannot read " + path);
   }
   if (missing) *missing = absent;
-  size_t start = 0;
-  while (start < text.size()) {
-    const size_t end = text.find_first_of("\r\n", start);
-    if (end == std::string::npos) {
-      lines.push_back(text.substr(start));
-      break;
-    }
-    lines.push_back(text.substr(start, end - start));
-    start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
-  }
+  lines = gateway::SplitLines(text);
   if (lines.empty()) lines = FilterFileHeader();
   return TStatus::Ok();
 }
 
 TStatus SaveFilterLines(const std::string& path, const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) {
-    text += line;
-    text += "\r\n";
-  }
-  return WriteWholeFileSafely(path, text);
+  return WriteWholeFileSafely(path, gateway::JoinCrLf(lines));
 }
 
 std::vector<TFilterRule> TakeOwnRules(std::vector<std::string>& lines, std::string_view mailbox) {
