@@ -19,20 +19,6 @@ namespace {
 
 constexpr char kFieldSeparator = '\x01';
 
-// Lines ended by CR LF, LF or CR; the line ends are dropped.
-std::vector<std::string_view> Lines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\r' && text[i] != '\n') continue;
-    lines.push_back(text.substr(start, i - start));
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    start = i + 1;
-  }
-  if (start < text.size()) lines.push_back(text.substr(start));
-  return lines;
-}
-
 // Field `n` of a record: the text after the n-th separator, up to the next
 // one (`toEnd`: to the end of the record). Empty when the record has fewer.
 std::string_view Field(std::string_view record, int n, bool toEnd) {
@@ -69,7 +55,7 @@ std::string_view XrefNumber(std::string_view line, std::string_view group) {
 }
 
 // The message whose Xref gives `number` for the folder's newsgroup.
-std::string FindByNumber(const THostAccess& host, const std::vector<std::string_view>& lines,
+std::string FindByNumber(const THostAccess& host, const std::vector<std::string>& lines,
                          const std::string& folderId, std::string_view number) {
   const std::string group = TMyMemIniFile(FolderNewsIniPath(host.DataFolder(), folderId))
                                 .ReadString("General", "Newsgroup");
@@ -80,7 +66,7 @@ std::string FindByNumber(const THostAccess& host, const std::vector<std::string_
     const std::string key(Trim(Field(lines[i], 1, false)));
     if (key.empty()) continue;
     const std::string header = host.Header(folderId + "?" + key);
-    for (std::string_view line : Lines(header)) {
+    for (std::string_view line : gateway::SplitLines(header)) {
       if (StartsWithNoCase(line, "xref:") && XrefNumber(line, group) == number) return key;
     }
   }
@@ -105,7 +91,7 @@ std::string FindInFolderIndex(const THostAccess& host, const std::string& folder
   host.SetMessageText(folder);
   std::string text;
   if (!ReadFile(indexPath, text)) return {};
-  const std::vector<std::string_view> lines = Lines(text);
+  const std::vector<std::string> lines = gateway::SplitLines(text);
   if (lines.empty() || !lines[0].starts_with("2.")) return {};
 
   if (IsArticleNumberKey(key)) {
