@@ -20,6 +20,7 @@ import poplib
 import shutil
 import socket
 import subprocess
+import sys
 import time
 import unittest
 import uuid
@@ -27,7 +28,7 @@ import uuid
 from common import TIMEOUT
 from common.ini import read_ini, write_ini
 from common.inn import NntpReader, inn_port
-from common.standin import StandinProcess
+from common.standin import HostError, StandinProcess
 from common.wire import LineConnection
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -251,9 +252,7 @@ class Host(StandinProcess):
             self.expect("bye", timeout=HOST_TIMEOUT)
             code = self.proc.wait(timeout=HOST_TIMEOUT)
             if code != 0:
-                with open(os.path.join(self.root, "stderr.txt"), "rb") as f:
-                    err = f.read().decode("cp1252", "replace")
-                raise AssertionError("host exit code %d; stderr:\n%s" % (code, err))
+                raise AssertionError("host exit code %d; %s" % (code, self._stderr_text()))
         finally:
             self.end_process()
 
@@ -265,11 +264,23 @@ class Host(StandinProcess):
             raise
         return self
 
-    def __exit__(self, *exc):
+    def __exit__(self, exc_type, exc, tb):
         try:
+            if exc_type is not None and not isinstance(exc, HostError):
+                # What the host said and logged tells why the test failed.
+                sys.stderr.write("host output before the failure:\n%s\n" % self._said())
+                sys.stderr.write(self._stderr_text())
             self.stop()
         finally:
             self.remove_folder()
+
+    def _stderr_text(self):
+        try:
+            with open(os.path.join(self.root, "stderr.txt"), "rb") as f:
+                text = f.read().decode("cp1252", "replace")
+        except OSError:
+            return ""
+        return "host stderr:\n%s\n" % text if text else ""
 
 
 def pop3_user(inn_port):

@@ -8,3 +8,12 @@ tests/e2e_post/posting_harness.py (posting) puts tests/e2e on sys.path first.
 """
 
 TIMEOUT = 30.0  # seconds for any single wait of the tests
+
+# SIGUSR1 prints every thread's stack and lets the tests go on: a run that is
+# about to be ended for taking too long (`timeout -s USR1 -k ...`) shows where
+# it waits.
+import faulthandler as _faulthandler
+import signal as _signal
+
+if hasattr(_signal, "SIGUSR1"):
+    _faulthandler.register(_signal.SIGUSR1, all_threads=True)

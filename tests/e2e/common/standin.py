@@ -71,10 +71,17 @@ class StandinProcess:
         threading.Thread(target=self._read, args=(self.proc.stdout,), daemon=True).start()
 
     def _read(self, stream):
-        # Windows programs end their lines with CR LF: both are cut off.
-        for raw in stream:
-            self._queue.put(raw.rstrip(b"\r\n").decode(self.encoding))
-        self._queue.put(None)  # the host closed its output
+        # Windows programs end their lines with CR LF: both are cut off. The
+        # reader owns the stream and closes it at its end: closing it from
+        # another thread would wait for the read in progress, and under Wine a
+        # helper process of the prefix may hold the pipe open after the host
+        # itself is gone.
+        try:
+            for raw in stream:
+                self._queue.put(raw.rstrip(b"\r\n").decode(self.encoding))
+        finally:
+            self._queue.put(None)  # the host closed its output
+            stream.close()
 
     def send(self, line):
         """Writes one command line to the host."""
@@ -106,6 +113,16 @@ class StandinProcess:
         return self.wait_for(prefix, timeout)[0]
 
     def _said(self):
+        # Lines no wait has read yet belong to the report too.
+        while True:
+            try:
+                line = self._queue.get_nowait()
+            except queue.Empty:
+                break
+            if line is None:
+                self._queue.put(None)
+                break
+            self.lines.append(line)
         return "\n".join(self.lines[-60:])
 
     def end_process(self, timeout=TIMEOUT):
@@ -115,7 +132,9 @@ class StandinProcess:
         if self.proc.poll() is None:
             self.proc.kill()
             self.proc.wait(timeout=timeout)
-        for stream in (self.proc.stdin, self.proc.stdout, self._stderr):
+        # stdout belongs to the reader thread (a daemon): a pipe still held
+        # by another process must not keep the tests waiting here.
+        for stream in (self.proc.stdin, self._stderr):
             if stream:
                 try:
                     stream.close()
