@@ -39,5 +39,8 @@ else()
   target_link_libraries(orvane_platform_net PUBLIC Threads::Threads)
 endif()
 
+# Detached threads (the name lookup) come from the platform library.
+target_link_libraries(orvane_platform_net PUBLIC orvane_platform)
+
 cmake_path(GET _orvane_net_dir PARENT_PATH _orvane_net_root)
 target_include_directories(orvane_platform_net PUBLIC ${_orvane_net_root})

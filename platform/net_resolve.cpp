@@ -1,6 +1,7 @@
 // Name lookup bounded by a deadline and a cancel signal. Portable: the lookup
 // itself is the backend's LookupAddresses; this file runs it on a detached
-// thread and waits for it with the Poller.
+// thread (which keeps this module loaded while it runs) and waits for it with
+// the Poller.
 //
 // The thread shares only a reference-counted state with the caller, so a
 // lookup that outlives its caller (time-out, cancel) finishes into that state
@@ -11,12 +12,12 @@
 #include <mutex>
 #include <string>
 #include <system_error>
-#include <thread>
 #include <vector>
 
 #include "platform/common/resolve.h"
 #include "platform/common/socket_state.h"
 #include "platform/poller.h"
+#include "platform/thread.h"
 #include "platform/wake_signal.h"
 
 namespace plat::net {
@@ -63,9 +64,12 @@ int Resolve(const std::string& host, int port, const Deadline& deadline, const W
   if (WakeIsSet(cancel)) return kErrInterrupted;
 
   std::shared_ptr<LookupState> state;
+  bool started = false;
   try {
     state = std::make_shared<LookupState>();
-    std::thread([state, host, port] {
+    // The lookup's code is in this module, which the thread keeps loaded
+    // while it runs: the host may unload the module meanwhile.
+    started = StartDetachedThread(reinterpret_cast<const void*>(&Lookup), [state, host, port] {
       std::vector<ResolvedAddress> found;
       const int err = Lookup(host, port, false, found);
       {
@@ -74,8 +78,10 @@ int Resolve(const std::string& host, int port, const Deadline& deadline, const W
         state->addresses = std::move(found);
       }
       state->done.Set();
-    }).detach();
+    });
   } catch (const std::system_error&) {
+  }
+  if (!started) {
     // No wake signal or no thread to be had: look up here, without the limit.
     return Lookup(host, port, false, out);
   }

@@ -34,4 +34,13 @@ class Thread {
 // Threads started through this layer and not yet ended.
 int LiveThreadCount();
 
+// Starts `body` on a thread that nobody joins (work that may outlive its
+// caller, such as a name lookup that a time-out gave up on). The module that
+// holds `moduleAddress` (pass a function of the caller's own module) stays
+// loaded until the body has returned and its captures are destroyed: a
+// library unloaded meanwhile is unmapped only after the thread is done with
+// its code. False when no thread could be started; the body is then not run.
+// Such threads are not counted by LiveThreadCount.
+bool StartDetachedThread(const void* moduleAddress, std::function<void()> body);
+
 }  // namespace plat

@@ -1,11 +1,14 @@
 // Registry, temporary files, message boxes and modules.
+#include <dlfcn.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "platform/files.h"
 #include "platform/message_box.h"
@@ -242,6 +245,39 @@ TEST_F(ModuleTest, LibraryLoadsFindsAndKnowsItsPath) {
   plat::Library missing;
   EXPECT_FALSE(missing.Load("/no/such/module.so", error));
   EXPECT_FALSE(error.empty());
+}
+
+// A module that a detached thread runs code of stays mapped when it is
+// unloaded meanwhile, and goes once the thread is done.
+TEST_F(ModuleTest, DetachedThreadKeepsItsModuleLoadedUntilItEnds) {
+  const auto mapped = [] {
+    void* handle = dlopen(PLATFORM_TEST_MODULE, RTLD_LAZY | RTLD_NOLOAD);
+    if (handle != nullptr) dlclose(handle);
+    return handle != nullptr;
+  };
+  auto started = plat::Event::Create(true, false);
+  auto release = plat::Event::Create(true, false);
+  auto finished = plat::Event::Create(true, false);
+  {
+    plat::Library library;
+    std::string error;
+    ASSERT_TRUE(library.Load(PLATFORM_TEST_MODULE, error)) << error;
+    using StartFn = bool (*)(plat::Event*, plat::Event*, plat::Event*);
+    auto start = reinterpret_cast<StartFn>(library.Find("PlatformTestModuleStartDetached"));
+    ASSERT_NE(start, nullptr);
+    ASSERT_TRUE(start(started.get(), release.get(), finished.get()));
+    ASSERT_TRUE(started->Wait(5000));
+  }  // unloaded by its owner while the thread waits in the module's code
+  EXPECT_TRUE(mapped());
+  release->Set();
+  ASSERT_TRUE(finished->Wait(5000));
+  // The thread drops its reference right after the body.
+  bool gone = false;
+  for (int i = 0; i < 500 && !gone; ++i) {
+    gone = !mapped();
+    if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(gone);
 }
 
 TEST_F(ModuleTest, ReadVersionResourceReadsTheExportedTexts) {

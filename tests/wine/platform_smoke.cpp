@@ -4,11 +4,13 @@
 // non-zero when a check failed. Every wait has a time-out, so a broken
 // backend fails the run instead of hanging it.
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/atom.h"
@@ -639,6 +641,40 @@ void CrossModule() {
   plat::ClearShownMessageBoxes();
 }
 
+// A detached thread running code of a library keeps it mapped when its owner
+// unloads it, and lets it go when done.
+void DetachedThreadKeepsItsModule() {
+  const std::string self =
+      plat::ModulePathOf(reinterpret_cast<const void*>(&DetachedThreadKeepsItsModule));
+  auto started = plat::Event::Create(true, false);
+  auto release = plat::Event::Create(true, false);
+  auto finished = plat::Event::Create(true, false);
+  using StartFn = int(PLAT_STDCALL*)(plat::Event*, plat::Event*, plat::Event*);
+  StartFn start = nullptr;
+  {
+    plat::Library module;
+    std::string error;
+    CHECK(module.Load(self.substr(0, self.rfind('\\') + 1) + "smoke_module.dll", error));
+    start = reinterpret_cast<StartFn>(module.Find("SmokeModuleStartDetached"));
+    CHECK(start != nullptr);
+    if (start == nullptr) return;
+    CHECK(start(started.get(), release.get(), finished.get()) == 1);
+    CHECK(started->Wait(5000));
+  }  // unloaded while the thread waits in the module's code
+  const auto mapped = [start] {
+    return !plat::ModulePathOf(reinterpret_cast<const void*>(start)).empty();
+  };
+  CHECK(mapped());
+  release->Set();
+  CHECK(finished->Wait(5000));
+  bool gone = false;
+  for (int i = 0; i < 500 && !gone; ++i) {
+    gone = !mapped();
+    if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  CHECK(gone);
+}
+
 }  // namespace
 
 int main() {
@@ -655,6 +691,7 @@ int main() {
   Threads();
   Sockets();
   CrossModule();
+  DetachedThreadKeepsItsModule();
   CHECK(plat::LiveWindowCount() == 0);
   CHECK(plat::LiveTimerCount() == 0);
   CHECK(plat::LiveHookCount() == 0);

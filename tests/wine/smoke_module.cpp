@@ -4,7 +4,9 @@
 #include <string>
 
 #include "platform/callconv.h"
+#include "platform/event.h"
 #include "platform/message_box.h"
+#include "platform/thread.h"
 #include "platform/window.h"
 
 extern "C" {
@@ -31,5 +33,20 @@ PLAT_EXPORT int PLAT_STDCALL SmokeModuleSubclass(plat::WindowHandle window) {
 }
 
 PLAT_EXPORT int PLAT_STDCALL SmokeModuleLiveWindows() { return plat::LiveWindowCount(); }
+
+// Starts a detached thread whose body, code of this module, sets `started`,
+// waits for `release` and sets `finished`; the module may be unloaded
+// meanwhile.
+PLAT_EXPORT int PLAT_STDCALL SmokeModuleStartDetached(plat::Event* started, plat::Event* release,
+                                                      plat::Event* finished) {
+  return plat::StartDetachedThread(reinterpret_cast<const void*>(&SmokeModuleLiveWindows),
+                                   [started, release, finished] {
+                                     started->Set();
+                                     release->Wait(-1);
+                                     finished->Set();
+                                   })
+             ? 1
+             : 0;
+}
 
 }  // extern "C"
