@@ -17,8 +17,16 @@ THostLocations FindHostLocations(const TInstallerSystem& system) {
     uninstall = system.ReadRegString(TRegRoot::kCurrentUser, kHostUninstallKey, "UninstallString");
   }
   if (uninstall) {
-    std::string folder = FolderPart(*uninstall);
-    if (!folder.empty() && folder.front() == '"') folder.erase(0, 1);
+    // The program's path: the quoted part of a quoted value (arguments after
+    // it may hold separators too), else the whole value.
+    std::string_view program = *uninstall;
+    if (!program.empty() && program.front() == '"') {
+      program.remove_prefix(1);
+      program = program.substr(0, program.find('"'));
+    }
+    const size_t last = program.rfind(system.PathSeparator());
+    const std::string folder =
+        last == std::string_view::npos ? std::string() : std::string(program.substr(0, last + 1));
     if (!folder.empty() && system.FileExists(folder + std::string(kHostProgram))) {
       host.programFolder = folder;
     }

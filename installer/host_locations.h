@@ -1,9 +1,12 @@
 // THostLocations: where the host mail client lives.
 //
 // - Program folder: the "UninstallString" value of the host's uninstall key
-//   under the local machine, else under the current user; its folder part (up
-//   to its last separator) with a leading double quote dropped. It counts
-//   only when the host's program file kHostProgram exists in that folder.
+//   under the local machine, else under the current user; its folder part up
+//   to the last system separator, a leading double quote dropped. When the
+//   value begins with a double quote, only the text up to the closing quote
+//   is the program's path, so that arguments after it are not taken for
+//   folders. It counts only when the host's program file kHostProgram exists
+//   in that folder.
 // - Data folder: the "DataDir" value of the host's settings key under the
 //   current user.
 // Both end with a separator (one is added to a DataDir without it) or are

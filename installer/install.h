@@ -36,7 +36,8 @@ struct TInstallTarget {
 };
 
 // True when every file was copied. The setup's entries must be usable
-// (TInfData::IsUsableForInstall).
+// (TInfData::IsUsableForInstall) and, unless extracting only, the host's
+// program folder known.
 bool Install(TInstallerSystem& system, const TKestrinSetup& setup, const TInstallTarget& target);
 
 // The "UninstallString" value for an install into `destination`.
