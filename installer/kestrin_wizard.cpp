@@ -89,7 +89,10 @@ TPageMove TKestrinWizard::OperationPageNext() {
 }
 
 void TKestrinWizard::ExtractPageOpened() {
-  extract_.folder = system_.DesktopFolder() + separator_ + setup_.inf.name;
+  const std::string desktop = system_.DesktopFolder();
+  // Without a desktop the name alone stays below the description's folder
+  // rather than at the top of the drive.
+  extract_.folder = desktop.empty() ? setup_.inf.name : desktop + separator_ + setup_.inf.name;
   extract_.openFolder = true;
 }
 

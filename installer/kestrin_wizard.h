@@ -54,8 +54,8 @@ struct TFinishPageState {
 
 class TKestrinWizard {
  public:
-  // `stateChanged`, when given, is called when the state changes in the
-  // middle of an event (the buttons disabled and the wait cursor shown before
+  // `system` and `setup` must outlive the wizard. `stateChanged`, when given, is called when the
+  // state changes in the middle of an event (the buttons disabled and the wait cursor shown before
   // installing), so that the view can show it before the work starts.
   TKestrinWizard(TInstallerSystem& system, const TKestrinSetup& setup,
                  std::function<void()> stateChanged = {});
@@ -79,7 +79,8 @@ class TKestrinWizard {
   TPageMove OperationPageNext();
 
   // --- Page 2 ---
-  // The folder becomes desktop + separator + Name; "open the folder" checked.
+  // The folder becomes desktop + separator + Name (Name alone when the desktop
+  // is unknown); "open the folder" checked.
   void ExtractPageOpened();
   // Back and Next are available.
   void ExtractPageShown();
