@@ -3,7 +3,8 @@
 // The installer's algorithms reach files, the registry, message boxes, the
 // host's window and process, the shell and the user's settings only through
 // this interface, so that they run unchanged over the Win32 services and over
-// the native stand-in the tests use (native_installer_system.h).
+// the native stand-in the tests use (native/native_installer_system.h); the
+// Win32 services are in win32/win32_installer_system.h.
 //
 // Paths. A path is a byte string in the system's own form. The algorithms
 // build paths by joining with PathSeparator(); they accept both "\" and "/" as

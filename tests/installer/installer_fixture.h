@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "installer/kestrin_setup.h"
-#include "installer/native_installer_system.h"
+#include "installer/native/native_installer_system.h"
 #include "platform/message_box.h"
 #include "platform/registry.h"
 

@@ -10,7 +10,15 @@
 #       end-to-end POP3 tests of tests/e2e (test_pop3_clients, test_mail_form,
 #       test_standin_poll)
 #       pass against the Windows stand-in host and Orvane.dll, as they do
-#       against the native build; one check for each module.
+#       against the native build; one check for each module;
+#   (e) the installer Kestrin.exe, driven by kestrin_driver.exe as a user
+#       would: a missing inf ends it at once with exit code 1; an inf without
+#       Name gets "Invalid inf file"; "Extract only" (no host found) copies
+#       the files; the texts are Japanese for a Japanese user; a Japanese
+#       folder name reaches the files intact; an install
+#       into the host's data folder copies the files and Kestrin.exe and
+#       registers the per-user uninstall entry; "/u" on the installed inf
+#       removes the files and the entry.
 # Each step counts as one check; the last line is "N passed, M failed" and the
 # exit status is non-zero when anything failed.
 #
@@ -258,6 +266,155 @@ else
       fail "e2e $module under Wine (status $status)"
     fi
   done
+fi
+
+# --- (e) The installer Kestrin.exe ----------------------------------------------
+# A description file of a made-up plug-in with a file in a sub-folder and a
+# read-me; kestrin_driver.exe starts Kestrin.exe, drives its wizard or answers
+# its message boxes, and ends with Kestrin's exit code.
+kestrin=$bin/Kestrin.exe
+driver=$bin/kestrin_driver.exe
+kestrin_timeout=120
+# kestrin_drive MODE FOLDER KESTRIN.EXE ARGUMENTS...: output to stdout.
+# With $kestrin_locale set, Wine runs it for a user of that locale.
+kestrin_locale=
+kestrin_drive() {
+  timeout "$kestrin_timeout" env ${kestrin_locale:+LC_ALL=$kestrin_locale} wine "$driver" "$@" 2>&1 |
+    tr -d '\r'
+  return "${PIPESTATUS[0]}"
+}
+kestrin_reg() {
+  timeout "$kestrin_timeout" wine reg "$@" 2>/dev/null | tr -d '\r'
+  return "${PIPESTATUS[0]}"
+}
+if [ -f "$kestrin" ] && [ -f "$driver" ]; then
+  kwork=$prefix/kestrin-run
+  src=$kwork/src
+  mkdir -p "$src/sub dir" "$kwork/extract" "$kwork/V2" "$kwork/data"
+  printf '[General]\r\nName=Demo Plug\r\nUninstallKey=DemoPlug\r\nReadme=readme.txt\r\n[Files]\r\n0=Demo.dll\r\n1=sub dir\\extra.dat\r\n[Delete]\r\n0=Demo.ini\r\n' >"$src/demo.inf"
+  printf '[General]\r\nUninstallKey=DemoPlug\r\n[Files]\r\n0=Demo.dll\r\n' >"$src/noname.inf"
+  echo library >"$src/Demo.dll"
+  echo data >"$src/sub dir/extra.dat"
+  echo readme >"$src/readme.txt"
+  inf_w=$(winpath "$src/demo.inf")
+  kestrin_w=$(winpath "$kestrin")
+
+  # (e1) A missing inf: exit code 1 at once, no window.
+  start=$(date +%s)
+  timeout 60 wine "$kestrin" 'C:\no such folder\missing.inf' >/dev/null 2>&1
+  status=$?
+  elapsed=$(($(date +%s) - start))
+  if [ $status -eq 1 ] && [ $elapsed -lt 30 ]; then
+    pass "Kestrin.exe with a missing inf ends with exit code 1"
+  else
+    fail "Kestrin.exe with a missing inf: status $status after ${elapsed}s (1 at once expected)"
+  fi
+
+  # (e2) An inf without Name: message 1, exit code 0.
+  output=$(kestrin_drive box - "$kestrin_w" "$(winpath "$src/noname.inf")")
+  status=$?
+  echo "$output" | sed 's/^/  kestrin: /'
+  if [ $status -eq 0 ] && grep -qx 'box: Invalid inf file' <<<"$output"; then
+    pass "Kestrin.exe shows \"Invalid inf file\" for an inf without Name"
+  else
+    fail "Kestrin.exe with an inf without Name (status $status)"
+  fi
+
+  # (e3) No host found: only "Extract only"; the files land in the folder chosen.
+  output=$(kestrin_drive extract "$(winpath "$kwork/extract")\\Demo Plug" "$kestrin_w" "$inf_w")
+  status=$?
+  echo "$output" | sed 's/^/  kestrin: /'
+  missing=""
+  for file in Demo.dll "sub dir/extra.dat" readme.txt; do
+    [ -f "$kwork/extract/Demo Plug/$file" ] || missing="$missing [$file]"
+  done
+  if [ $status -eq 0 ] && grep -qx 'title: Demo Plug Install Wizard' <<<"$output" &&
+    grep -qx 'result: Finished installation.' <<<"$output" && [ -z "$missing" ]; then
+    pass "Kestrin.exe extracts the plug-in's files when no host is found"
+  else
+    fail "Kestrin.exe extract only (status $status, missing$missing)"
+  fi
+
+  # (e4) A Japanese user gets the Japanese texts of the wizard and of the
+  # message boxes. The language is taken when the prefix's first process
+  # starts, so the server is restarted around these runs. Without a Japanese
+  # locale on this machine Wine cannot name Unix files in Japanese then: the
+  # folder's name stays ASCII here.
+  wineserver -k >/dev/null 2>&1
+  wineserver -w >/dev/null 2>&1
+  kestrin_locale=ja_JP.UTF-8
+  output=$(kestrin_drive extract "$(winpath "$kwork/extract")\\jp" "$kestrin_w" "$inf_w")
+  status=$?
+  output2=$(kestrin_drive box - "$kestrin_w" "$(winpath "$src/noname.inf")")
+  status2=$?
+  kestrin_locale=
+  wineserver -k >/dev/null 2>&1
+  wineserver -w >/dev/null 2>&1
+  printf '%s\n%s\n' "$output" "$output2" | sed 's/^/  kestrin: /'
+  if [ $status -eq 0 ] && [ $status2 -eq 0 ] &&
+    grep -qx 'title: Demo Plug インストール ウィザード' <<<"$output" &&
+    grep -qx 'result: インストールを完了しました。' <<<"$output" &&
+    grep -qx 'box: inf ファイルが不正です。' <<<"$output2" && [ -f "$kwork/extract/jp/Demo.dll" ]; then
+    pass "Kestrin.exe shows its Japanese texts to a Japanese user"
+  else
+    fail "Kestrin.exe in Japanese (status $status, $status2)"
+  fi
+
+  # (e5) A folder name outside ASCII reaches the files intact. It goes to the
+  # driver through a UTF-8 file, as Wine's command line would not carry it.
+  printf '%s\\デモ\n' "$(winpath "$kwork/extract")" >"$kwork/japanese-folder.txt"
+  output=$(kestrin_drive extract "@$(winpath "$kwork/japanese-folder.txt")" "$kestrin_w" "$inf_w")
+  status=$?
+  echo "$output" | sed 's/^/  kestrin: /'
+  if [ $status -eq 0 ] && grep -qx 'result: Finished installation.' <<<"$output" &&
+    [ -f "$kwork/extract/デモ/sub dir/extra.dat" ]; then
+    pass "Kestrin.exe extracts into a folder with a Japanese name"
+  else
+    fail "Kestrin.exe extract into a Japanese folder name (status $status)"
+  fi
+
+  # (e6) Install into the host's data folder: a host program folder (with
+  # V2.exe) found through its uninstall entry, and the data folder setting.
+  echo host >"$kwork/V2/V2.exe"
+  kestrin_reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\V2' \
+    /v UninstallString /d "\"$(winpath "$kwork/V2")\\uninstall.exe\"" /f >/dev/null
+  kestrin_reg add 'HKCU\Software\Norvale\V2\Settings' /v DataDir /d "$(winpath "$kwork/data")\\" /f >/dev/null
+  output=$(kestrin_drive data - "$kestrin_w" "$inf_w")
+  status=$?
+  echo "$output" | sed 's/^/  kestrin: /'
+  plugins=$kwork/data/PlugIns
+  missing=""
+  for file in Demo.dll "sub dir/extra.dat" readme.txt demo.inf; do
+    [ -f "$plugins/$file" ] || missing="$missing [$file]"
+  done
+  [ -f "$kwork/V2/Kestrin.exe" ] || missing="$missing [V2/Kestrin.exe]"
+  entry=$(kestrin_reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\DemoPlug')
+  echo "$entry" | sed 's/^/  kestrin: /'
+  command="\"$(winpath "$kwork/V2")\\Kestrin.exe\" /u \"$(winpath "$plugins")\\demo.inf\""
+  if [ $status -eq 0 ] && grep -qx 'result: Finished installation.' <<<"$output" && [ -z "$missing" ] &&
+    grep -qE '^ +DisplayName +REG_SZ +Demo Plug$' <<<"$entry" &&
+    grep -qF "REG_SZ    $command" <<<"$entry"; then
+    pass "Kestrin.exe installs into the data folder's PlugIns and registers the uninstall entry"
+  else
+    fail "Kestrin.exe data-folder install (status $status, missing$missing)"
+  fi
+
+  # (e7) Uninstall through the installed copy: the files and the entry go.
+  [ -d "$plugins" ] && echo settings >"$plugins/Demo.ini"
+  output=$(kestrin_drive uninstall - "$(winpath "$kwork/V2/Kestrin.exe")" /u "$(winpath "$plugins/demo.inf")")
+  status=$?
+  echo "$output" | sed 's/^/  kestrin: /'
+  left=$(find "$plugins" -mindepth 1 2>/dev/null)
+  if [ $status -eq 0 ] && grep -qx 'box: Are you sure you want to uninstall Demo Plug?' <<<"$output" &&
+    grep -qx 'box: Finished uninstallation.' <<<"$output" && [ -z "$left" ] &&
+    ! kestrin_reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\DemoPlug' >/dev/null; then
+    pass "Kestrin.exe /u removes the installed files and the uninstall entry"
+  else
+    echo "$left" | sed 's/^/  left: /'
+    fail "Kestrin.exe /u (status $status)"
+  fi
+else
+  fail "Kestrin.exe checks: Kestrin.exe or kestrin_driver.exe not built"
 fi
 
 finish

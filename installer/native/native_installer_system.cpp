@@ -1,4 +1,4 @@
-#include "installer/native_installer_system.h"
+#include "installer/native/native_installer_system.h"
 
 #include <cstdlib>
 #include <filesystem>

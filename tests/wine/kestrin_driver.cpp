@@ -1,0 +1,223 @@
+// kestrin_driver: drives Kestrin.exe under Wine as a user would, for the
+// harness run-wine-tests.sh.
+//
+//   kestrin_driver MODE FOLDER KESTRIN.EXE [ARGUMENTS...]
+//
+// Starts KESTRIN.EXE with ARGUMENTS, then, by MODE:
+//   extract    on the wizard (the dialog window of Kestrin's process, its
+//              title printed as "title: " and the text): checks that only "Extract
+//              only" is available and the caution is shown, chooses it, goes
+//              Next, puts FOLDER into the folder edit, clears "Open the folder
+//              after extraction.", goes Next and Finish;
+//   data       chooses the data-folder option, goes Next and Finish;
+//   uninstall  answers the "Kestrin" boxes: Yes to the question, OK to the
+//              notice that follows;
+//   box        answers one "Kestrin" box with OK.
+// FOLDER "@file" names a UTF-8 file that holds the folder, for names that the
+// command line under Wine would not carry intact. On the finish page it clears the check boxes
+// (nothing is opened or started) and prints "result: " and the shown result text; each message box
+// answered is printed as "box: " and its text. Every wait is bounded (30 s).
+// The exit status is Kestrin's, or 90 and up when the driver failed.
+#include <windows.h>
+// After windows.h, which they need.
+#include <commctrl.h>
+#include <prsht.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+constexpr DWORD kWaitMs = 30000;
+constexpr DWORD kPollMs = 100;
+
+int Failed(const char* what) {
+  std::printf("driver: %s\n", what);
+  std::fflush(stdout);
+  return 91;
+}
+
+std::string Narrow(const std::wstring& text) {
+  if (text.empty()) return {};
+  const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr,
+                                    0, nullptr, nullptr);
+  std::string out(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n,
+                      nullptr, nullptr);
+  return out;
+}
+
+std::wstring WindowText(HWND window) {
+  wchar_t buffer[1024] = {};
+  GetWindowTextW(window, buffer, 1024);
+  return buffer;
+}
+
+// Polls `found` until it gives a window or the time is up (nullptr).
+template <typename Find>
+HWND WaitFor(Find found) {
+  for (DWORD waited = 0; waited < kWaitMs; waited += kPollMs) {
+    if (HWND window = found()) return window;
+    Sleep(kPollMs);
+  }
+  return nullptr;
+}
+
+// The sheet's current page once it holds control `id`.
+HWND WaitForPage(HWND sheet, int id) {
+  return WaitFor([&]() -> HWND {
+    HWND page = PropSheet_GetCurrentPageHwnd(sheet);
+    return page != nullptr && GetDlgItem(page, id) != nullptr ? page : nullptr;
+  });
+}
+
+bool Visible(HWND page, int id) { return IsWindowVisible(GetDlgItem(page, id)) != FALSE; }
+bool Enabled(HWND page, int id) { return IsWindowEnabled(GetDlgItem(page, id)) != FALSE; }
+
+void Click(HWND page, int id) { SendMessageW(GetDlgItem(page, id), BM_CLICK, 0, 0); }
+
+// Clears a check box through the user's road (a click), when it is checked.
+void Uncheck(HWND page, int id) {
+  HWND box = GetDlgItem(page, id);
+  if (IsWindowEnabled(box) && SendMessageW(box, BM_GETCHECK, 0, 0) == BST_CHECKED) {
+    SendMessageW(box, BM_CLICK, 0, 0);
+  }
+}
+
+// Answers the next "Kestrin" message box with `button`.
+bool AnswerBox(int button) {
+  HWND box = WaitFor([] { return FindWindowW(L"#32770", L"Kestrin"); });
+  if (box == nullptr) return false;
+  std::printf("box: %s\n", Narrow(WindowText(GetDlgItem(box, 0xFFFF))).c_str());
+  std::fflush(stdout);
+  PostMessageW(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
+  // The box is gone before the next one is looked for.
+  return WaitFor([box]() -> HWND { return IsWindow(box) ? nullptr : box; }) != nullptr;
+}
+
+// The search of DialogOf: a visible dialog window of one process.
+struct TDialogSearch {
+  DWORD processId;
+  HWND found;
+};
+
+BOOL CALLBACK FindDialog(HWND window, LPARAM data) {
+  auto* search = reinterpret_cast<TDialogSearch*>(data);
+  DWORD owner = 0;
+  wchar_t className[64] = {};
+  GetWindowThreadProcessId(window, &owner);
+  GetClassNameW(window, className, 64);
+  if (owner != search->processId || !IsWindowVisible(window) ||
+      std::wstring(className) != L"#32770") {
+    return TRUE;
+  }
+  search->found = window;
+  return FALSE;
+}
+
+// A visible dialog window of process `processId`.
+HWND DialogOf(DWORD processId) {
+  TDialogSearch search{processId, nullptr};
+  EnumWindows(&FindDialog, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// FOLDER as given, or read from the UTF-8 file that "@file" names.
+std::wstring FolderArgument(const std::wstring& argument) {
+  if (argument.empty() || argument[0] != L'@') return argument;
+  std::FILE* file = _wfopen(argument.c_str() + 1, L"rb");
+  if (file == nullptr) return {};
+  char buffer[2048] = {};
+  const size_t read = std::fread(buffer, 1, sizeof buffer - 1, file);
+  std::fclose(file);
+  std::string text(buffer, read);
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  std::wstring wide(text.size(), L'\0');
+  const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                    wide.data(), static_cast<int>(wide.size()));
+  wide.resize(static_cast<size_t>(n > 0 ? n : 0));
+  return wide;
+}
+
+int DriveWizard(const std::wstring& mode, DWORD processId, const std::wstring& folder) {
+  HWND sheet = WaitFor([&] { return DialogOf(processId); });
+  if (sheet == nullptr) return Failed("no wizard window");
+  std::printf("title: %s\n", Narrow(WindowText(sheet)).c_str());
+  HWND page = WaitForPage(sheet, 1007);
+  if (page == nullptr) return Failed("no operation page");
+  if (mode == L"extract") {
+    if (Enabled(page, 1004) || Enabled(page, 1005) || !Visible(page, 1013)) {
+      return Failed("operation page: only extracting should be offered, with the caution");
+    }
+    Click(page, 1007);
+    PropSheet_PressButton(sheet, PSBTN_NEXT);
+    page = WaitForPage(sheet, 1008);
+    if (page == nullptr) return Failed("no extract page");
+    SetWindowTextW(GetDlgItem(page, 1008), folder.c_str());
+    Uncheck(page, 1010);
+  } else {
+    if (!Enabled(page, 1005) || Visible(page, 1013)) {
+      return Failed("operation page: the data-folder option should be offered, no caution");
+    }
+    Click(page, 1005);
+  }
+  PropSheet_PressButton(sheet, PSBTN_NEXT);
+  page = WaitForPage(sheet, 1016);
+  if (page == nullptr) {
+    // A message box that stopped the wizard tells why.
+    if (HWND box = FindWindowW(L"#32770", L"Kestrin")) {
+      std::printf("box: %s\n", Narrow(WindowText(GetDlgItem(box, 0xFFFF))).c_str());
+    }
+    return Failed("no finish page");
+  }
+  const int shown = Visible(page, 1016) ? 1016 : 1017;
+  std::printf("result: %s\n", Narrow(WindowText(GetDlgItem(page, shown))).c_str());
+  std::fflush(stdout);
+  Uncheck(page, 1011);
+  Uncheck(page, 1018);
+  PropSheet_PressButton(sheet, PSBTN_FINISH);
+  return 0;
+}
+
+std::wstring Quoted(const std::wstring& argument) { return L"\"" + argument + L"\""; }
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc < 4) {
+    std::printf("usage: kestrin_driver MODE FOLDER KESTRIN.EXE [ARGUMENTS...]\n");
+    return 90;
+  }
+  const std::wstring mode = argv[1];
+  std::wstring commandLine = Quoted(argv[3]);
+  for (int i = 4; i < argc; ++i) {
+    commandLine += L" ";
+    commandLine += argv[i][0] == L'/' ? std::wstring(argv[i]) : Quoted(argv[i]);
+  }
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(argv[3], commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &process)) {
+    return Failed("Kestrin.exe could not be started");
+  }
+  CloseHandle(process.hThread);
+  int status = 0;
+  if (mode == L"uninstall") {
+    if (!AnswerBox(IDYES)) status = Failed("no uninstall question");
+    if (status == 0 && !AnswerBox(IDOK)) status = Failed("no uninstall notice");
+  } else if (mode == L"box") {
+    if (!AnswerBox(IDOK)) status = Failed("no message box");
+  } else {
+    status = DriveWizard(mode, process.dwProcessId, FolderArgument(argv[2]));
+  }
+  if (WaitForSingleObject(process.hProcess, kWaitMs) != WAIT_OBJECT_0) {
+    TerminateProcess(process.hProcess, 99);
+    CloseHandle(process.hProcess);
+    return Failed("Kestrin.exe did not end");
+  }
+  DWORD exitCode = 0;
+  GetExitCodeProcess(process.hProcess, &exitCode);
+  CloseHandle(process.hProcess);
+  return status != 0 ? status : static_cast<int>(exitCode);
+}
