@@ -10,6 +10,13 @@
 //              Next, puts FOLDER into the folder edit, clears "Open the folder
 //              after extraction.", goes Next and Finish;
 //   data       chooses the data-folder option, goes Next and Finish;
+//   data-host  the same while a stand-in host runs (this program in mode
+//              "host", started first): answers OK to the "Kestrin" box that
+//              asks to end the host, and prints "host: ended" once the host
+//              process has ended;
+//   host       the stand-in host: a window of class "Velmo2MainFrame" that
+//              ends its process on the application-exit command (WM_COMMAND
+//              0xE141), or after 60 s; takes no further arguments.
 //   uninstall  answers the "Kestrin" boxes: Yes to the question, OK to the
 //              notice that follows;
 //   box        answers one "Kestrin" box with OK.
@@ -162,6 +169,7 @@ int DriveWizard(const std::wstring& mode, DWORD processId, const std::wstring& f
     Click(page, 1005);
   }
   PropSheet_PressButton(sheet, PSBTN_NEXT);
+  if (mode == L"data-host" && !AnswerBox(IDOK)) return Failed("no question to end the host");
   page = WaitForPage(sheet, 1016);
   if (page == nullptr) {
     // A message box that stopped the wizard tells why.
@@ -181,14 +189,72 @@ int DriveWizard(const std::wstring& mode, DWORD processId, const std::wstring& f
 
 std::wstring Quoted(const std::wstring& argument) { return L"\"" + argument + L"\""; }
 
+constexpr UINT kHostExitCommand = 0xE141;
+constexpr UINT_PTR kHostTimer = 1;
+
+LRESULT CALLBACK HostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if ((message == WM_COMMAND && LOWORD(wParam) == kHostExitCommand) || message == WM_TIMER) {
+    DestroyWindow(window);
+    return 0;
+  }
+  if (message == WM_DESTROY) {
+    PostQuitMessage(0);
+    return 0;
+  }
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// The stand-in host: its main window until the exit command or 60 s.
+int RunHost() {
+  WNDCLASSW windowClass{};
+  windowClass.lpfnWndProc = &HostProc;
+  windowClass.hInstance = GetModuleHandleW(nullptr);
+  windowClass.lpszClassName = L"Velmo2MainFrame";
+  if (RegisterClassW(&windowClass) == 0) return 92;
+  HWND window = CreateWindowW(L"Velmo2MainFrame", L"Velmo", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100,
+                              nullptr, nullptr, windowClass.hInstance, nullptr);
+  if (window == nullptr) return 93;
+  SetTimer(window, kHostTimer, 60000, nullptr);
+  MSG message;
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
+  return 0;
+}
+
+// Starts this program as the stand-in host and waits for its window.
+HANDLE StartHost(const wchar_t* self) {
+  std::wstring commandLine = Quoted(self) + L" host";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(self, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &process)) {
+    return nullptr;
+  }
+  CloseHandle(process.hThread);
+  if (WaitFor([] { return FindWindowW(L"Velmo2MainFrame", nullptr); }) == nullptr) {
+    TerminateProcess(process.hProcess, 99);
+    CloseHandle(process.hProcess);
+    return nullptr;
+  }
+  return process.hProcess;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+  if (argc == 2 && std::wstring(argv[1]) == L"host") return RunHost();
   if (argc < 4) {
     std::printf("usage: kestrin_driver MODE FOLDER KESTRIN.EXE [ARGUMENTS...]\n");
     return 90;
   }
   const std::wstring mode = argv[1];
+  HANDLE host = nullptr;
+  if (mode == L"data-host") {
+    wchar_t self[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    host = StartHost(self);
+    if (host == nullptr) return Failed("the stand-in host did not start");
+  }
   std::wstring commandLine = Quoted(argv[3]);
   for (int i = 4; i < argc; ++i) {
     commandLine += L" ";
@@ -210,6 +276,13 @@ int wmain(int argc, wchar_t** argv) {
     if (!AnswerBox(IDOK)) status = Failed("no message box");
   } else {
     status = DriveWizard(mode, process.dwProcessId, FolderArgument(argv[2]));
+  }
+  if (host != nullptr) {
+    const bool ended = WaitForSingleObject(host, kWaitMs) == WAIT_OBJECT_0;
+    if (!ended) TerminateProcess(host, 99);
+    std::printf("host: %s\n", ended ? "ended" : "still running");
+    std::fflush(stdout);
+    CloseHandle(host);
   }
   if (WaitForSingleObject(process.hProcess, kWaitMs) != WAIT_OBJECT_0) {
     TerminateProcess(process.hProcess, 99);

@@ -15,7 +15,8 @@
 #       would: a missing inf ends it at once with exit code 1; an inf without
 #       Name gets "Invalid inf file"; "Extract only" (no host found) copies
 #       the files; the texts are Japanese for a Japanese user; a Japanese
-#       folder name reaches the files intact; an install
+#       folder name reaches the files intact; with a stand-in host running,
+#       Kestrin asks to end it and ends it; then an install
 #       into the host's data folder copies the files and Kestrin.exe and
 #       registers the per-user uninstall entry; "/u" on the installed inf
 #       removes the files and the entry.
@@ -379,7 +380,8 @@ if [ -f "$kestrin" ] && [ -f "$driver" ]; then
   kestrin_reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\V2' \
     /v UninstallString /d "\"$(winpath "$kwork/V2")\\uninstall.exe\"" /f >/dev/null
   kestrin_reg add 'HKCU\Software\Norvale\V2\Settings' /v DataDir /d "$(winpath "$kwork/data")\\" /f >/dev/null
-  output=$(kestrin_drive data - "$kestrin_w" "$inf_w")
+  # A stand-in host runs: Kestrin asks to end it, ends it, then installs.
+  output=$(kestrin_drive data-host - "$kestrin_w" "$inf_w")
   status=$?
   echo "$output" | sed 's/^/  kestrin: /'
   plugins=$kwork/data/PlugIns
@@ -392,9 +394,11 @@ if [ -f "$kestrin" ] && [ -f "$driver" ]; then
   echo "$entry" | sed 's/^/  kestrin: /'
   command="\"$(winpath "$kwork/V2")\\Kestrin.exe\" /u \"$(winpath "$plugins")\\demo.inf\""
   if [ $status -eq 0 ] && grep -qx 'result: Finished installation.' <<<"$output" && [ -z "$missing" ] &&
+    grep -qx 'box: Velmo is running. Are you sure to terminate Velmo?' <<<"$output" &&
+    grep -qx 'host: ended' <<<"$output" &&
     grep -qE '^ +DisplayName +REG_SZ +Demo Plug$' <<<"$entry" &&
     grep -qF "REG_SZ    $command" <<<"$entry"; then
-    pass "Kestrin.exe installs into the data folder's PlugIns and registers the uninstall entry"
+    pass "Kestrin.exe ends the running host, installs into the data folder's PlugIns and registers the uninstall entry"
   else
     fail "Kestrin.exe data-folder install (status $status, missing$missing)"
   fi
