@@ -14,6 +14,10 @@
 //              "host", started first): answers OK to the "Kestrin" box that
 //              asks to end the host, and prints "host: ended" once the host
 //              process has ended;
+//   cancel-host  with a stand-in host running, chooses the data-folder
+//              option, goes Next and answers Cancel to the box that asks to
+//              end the host: the wizard closes by itself; prints "host: still
+//              running" when the host was left alone, then ends it;
 //   host       the stand-in host: a window of class "Velmo2MainFrame" that
 //              ends its process on the application-exit command (WM_COMMAND
 //              0xE141), or after 60 s; takes no further arguments.
@@ -169,6 +173,8 @@ int DriveWizard(const std::wstring& mode, DWORD processId, const std::wstring& f
     Click(page, 1005);
   }
   PropSheet_PressButton(sheet, PSBTN_NEXT);
+  if (mode == L"cancel-host")
+    return AnswerBox(IDCANCEL) ? 0 : Failed("no question to end the host");
   if (mode == L"data-host" && !AnswerBox(IDOK)) return Failed("no question to end the host");
   page = WaitForPage(sheet, 1016);
   if (page == nullptr) {
@@ -249,7 +255,8 @@ int wmain(int argc, wchar_t** argv) {
   }
   const std::wstring mode = argv[1];
   HANDLE host = nullptr;
-  if (mode == L"data-host") {
+  const bool withHost = mode == L"data-host" || mode == L"cancel-host";
+  if (withHost) {
     wchar_t self[MAX_PATH] = {};
     GetModuleFileNameW(nullptr, self, MAX_PATH);
     host = StartHost(self);
@@ -277,14 +284,17 @@ int wmain(int argc, wchar_t** argv) {
   } else {
     status = DriveWizard(mode, process.dwProcessId, FolderArgument(argv[2]));
   }
+  const bool kestrinEnded = WaitForSingleObject(process.hProcess, kWaitMs) == WAIT_OBJECT_0;
   if (host != nullptr) {
-    const bool ended = WaitForSingleObject(host, kWaitMs) == WAIT_OBJECT_0;
+    // After a cancel the host is not waited for: it should still run.
+    const DWORD wait = mode == L"cancel-host" ? 0 : kWaitMs;
+    const bool ended = WaitForSingleObject(host, wait) == WAIT_OBJECT_0;
     if (!ended) TerminateProcess(host, 99);
     std::printf("host: %s\n", ended ? "ended" : "still running");
     std::fflush(stdout);
     CloseHandle(host);
   }
-  if (WaitForSingleObject(process.hProcess, kWaitMs) != WAIT_OBJECT_0) {
+  if (!kestrinEnded) {
     TerminateProcess(process.hProcess, 99);
     CloseHandle(process.hProcess);
     return Failed("Kestrin.exe did not end");

@@ -16,7 +16,8 @@
 #       Name gets "Invalid inf file"; "Extract only" (no host found) copies
 #       the files; the texts are Japanese for a Japanese user; a Japanese
 #       folder name reaches the files intact; with a stand-in host running,
-#       Kestrin asks to end it and ends it; then an install
+#       Cancel to the question whether to end it closes the wizard, OK ends
+#       it; then an install
 #       into the host's data folder copies the files and Kestrin.exe and
 #       registers the per-user uninstall entry; "/u" on the installed inf
 #       removes the files and the entry.
@@ -380,11 +381,23 @@ if [ -f "$kestrin" ] && [ -f "$driver" ]; then
   kestrin_reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\V2' \
     /v UninstallString /d "\"$(winpath "$kwork/V2")\\uninstall.exe\"" /f >/dev/null
   kestrin_reg add 'HKCU\Software\Norvale\V2\Settings' /v DataDir /d "$(winpath "$kwork/data")\\" /f >/dev/null
+  plugins=$kwork/data/PlugIns
+  # Cancel to the question whether to end the running host closes the
+  # wizard; the host keeps running and nothing is copied.
+  output=$(kestrin_drive cancel-host - "$kestrin_w" "$inf_w")
+  status=$?
+  echo "$output" | sed 's/^/  kestrin: /'
+  if [ $status -eq 0 ] && grep -qx 'box: Velmo is running. Are you sure to terminate Velmo?' <<<"$output" &&
+    grep -qx 'host: still running' <<<"$output" && [ ! -e "$plugins" ]; then
+    pass "Kestrin.exe closes the wizard and leaves the host alone when ending it is cancelled"
+  else
+    fail "Kestrin.exe cancel at the running host (status $status)"
+  fi
+
   # A stand-in host runs: Kestrin asks to end it, ends it, then installs.
   output=$(kestrin_drive data-host - "$kestrin_w" "$inf_w")
   status=$?
   echo "$output" | sed 's/^/  kestrin: /'
-  plugins=$kwork/data/PlugIns
   missing=""
   for file in Demo.dll "sub dir/extra.dat" readme.txt demo.inf; do
     [ -f "$plugins/$file" ] || missing="$missing [$file]"
