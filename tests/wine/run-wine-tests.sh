@@ -11,8 +11,9 @@
 #       test_standin_poll)
 #       pass against the Windows stand-in host and Orvane.dll, as they do
 #       against the native build; one check for each module;
-#   (e) the installer Kestrin.exe, driven by kestrin_driver.exe as a user
-#       would: a missing inf ends it at once with exit code 1; an inf without
+#   (e) the installer Kestrin.exe: the checks of its Win32 system services
+#       (kestrin_system_check.exe); then, driven by kestrin_driver.exe as a
+#       user would: a missing inf ends it at once with exit code 1; an inf without
 #       Name gets "Invalid inf file"; "Extract only" (no host found) copies
 #       the files; the texts are Japanese for a Japanese user; a Japanese
 #       folder name reaches the files intact; with a stand-in host running,
@@ -300,6 +301,22 @@ if [ -f "$kestrin" ] && [ -f "$driver" ]; then
   echo readme >"$src/readme.txt"
   inf_w=$(winpath "$src/demo.inf")
   kestrin_w=$(winpath "$kestrin")
+
+  # (e0) The Win32 system services on their own, in a folder of their own.
+  check=$bin/kestrin_system_check.exe
+  if [ -f "$check" ]; then
+    mkdir -p "$kwork/system"
+    output=$(cd "$kwork/system" && timeout "$kestrin_timeout" wine "$check" 2>&1 | tr -d '\r')
+    status=$?
+    echo "$output" | sed 's/^/  kestrin system: /'
+    if [ $status -eq 0 ] && grep -q ' passed, 0 failed' <<<"$output"; then
+      pass "Kestrin's Win32 system services"
+    else
+      fail "Kestrin's Win32 system services (status $status)"
+    fi
+  else
+    fail "Kestrin's Win32 system services: $check not built"
+  fi
 
   # (e1) A missing inf: exit code 1 at once, no window.
   start=$(date +%s)
