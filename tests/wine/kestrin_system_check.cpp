@@ -88,14 +88,15 @@ void CheckDeleting(kestrin::TWin32InstallerSystem& system) {
   // A link to a folder goes; what it points to stays.
   system.CreateFolders("target");
   WriteText("target\\keep.txt", "keep");
-  if (CreateSymbolicLinkW(L"link", L"target", SYMBOLIC_LINK_FLAG_DIRECTORY)) {
+  // Some Wine versions report success without making the link.
+  if (CreateSymbolicLinkW(L"link", L"target", SYMBOLIC_LINK_FLAG_DIRECTORY) &&
+      system.FolderExists("link")) {
     Check(!system.RemoveEmptyFolder("link"), "a link is no empty folder");
     Check(system.DeleteMatching("link").ok && !system.FolderExists("link") &&
               system.FileExists("target\\keep.txt"),
           "DeleteMatching deletes a link, not what it points to");
   } else {
-    std::printf("SKIP: links to folders (CreateSymbolicLinkW: %s)\n",
-                system.LastErrorText().c_str());
+    std::printf("SKIP: links to folders (the system made none)\n");
   }
 
   Check(!system.RemoveEmptyFolder("target") && system.FileExists("target\\keep.txt"),
