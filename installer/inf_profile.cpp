@@ -23,6 +23,8 @@ bool SameAsciiText(std::string_view a, std::string_view b) {
 }  // namespace
 
 TInfProfile::TInfProfile(std::string_view text) {
+  // Editors put a byte order mark before the first section of a UTF-8 file.
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   Section* current = nullptr;
   size_t pos = 0;
   while (pos < text.size()) {

@@ -1,6 +1,7 @@
 // TInfProfile: an INI text read the way the system's profile functions read
 // it, for the installation description file.
 //
+// - The text is UTF-8; a leading byte order mark is dropped.
 // - Lines end with CR LF, LF or CR. Blanks and tabs around a line, a section
 //   name, a key and a value are dropped. Lines that begin with ";" are
 //   comments.

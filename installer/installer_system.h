@@ -82,8 +82,11 @@ class TInstallerSystem {
   virtual bool FileExists(std::string_view path) const = 0;
   // True when `path` names an existing folder.
   virtual bool FolderExists(std::string_view path) const = 0;
-  // The whole content of a file, for reading the installation description.
-  // Fails with the system's error text when it cannot be read.
+  // The whole content of a file, for reading the installation description,
+  // as UTF-8 text. A Win32 implementation converts a file in UTF-16 (with its
+  // byte order mark) or in the ANSI code page (a file that is not valid
+  // UTF-8), as the system's profile functions read them. Fails with the
+  // system's error text when it cannot be read.
   virtual TStatus ReadFile(std::string_view path, std::string& contents) const = 0;
   // Copies a file, replacing an existing target. The target's folder must
   // exist. Copying a file onto itself succeeds and changes nothing. On

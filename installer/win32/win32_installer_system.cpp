@@ -5,6 +5,7 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
+#include <cstring>
 #include <vector>
 
 #include "installer/install_paths.h"
@@ -117,6 +118,28 @@ bool SameFile(const std::wstring& a, const std::wstring& b) {
          infoA.nFileIndexHigh == infoB.nFileIndexHigh && infoA.nFileIndexLow == infoB.nFileIndexLow;
 }
 
+// The text of a description file as UTF-8: UTF-16 with its byte order mark
+// and text in the ANSI code page (anything that is not valid UTF-8) are
+// converted; UTF-8 stays as it is.
+std::string DescriptionText(std::string bytes) {
+  if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
+      static_cast<unsigned char>(bytes[1]) == 0xFE) {
+    std::wstring wide((bytes.size() - 2) / sizeof(wchar_t), L'\0');
+    std::memcpy(wide.data(), bytes.data() + 2, wide.size() * sizeof(wchar_t));
+    return Narrow(wide);
+  }
+  if (bytes.empty()) return bytes;
+  const int size = static_cast<int>(bytes.size());
+  if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), size, nullptr, 0) > 0) {
+    return bytes;
+  }
+  const int needed = MultiByteToWideChar(CP_ACP, 0, bytes.data(), size, nullptr, 0);
+  if (needed <= 0) return bytes;
+  std::wstring wide(static_cast<size_t>(needed), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, bytes.data(), size, wide.data(), needed);
+  return Narrow(wide);
+}
+
 // A process opened for waiting; the handle is closed with the object.
 class TWin32HostProcess : public THostProcess {
  public:
@@ -202,7 +225,7 @@ TStatus TWin32InstallerSystem::ReadFile(std::string_view path, std::string& cont
     if (read == 0) break;
     text.append(chunk, read);
   }
-  contents = std::move(text);
+  contents = DescriptionText(std::move(text));
   return TStatus::Ok();
 }
 

@@ -30,6 +30,11 @@ TEST(InstallerInfProfile, ReadsAsTheSystemProfileFunctions) {
   EXPECT_EQ(profile.Read("Files", "0"), std::nullopt);
 }
 
+TEST(InstallerInfProfile, AByteOrderMarkDoesNotHideTheFirstSection) {
+  const TInfProfile profile("\xEF\xBB\xBF[General]\r\nName=Orvane\r\n");
+  EXPECT_EQ(profile.Read("General", "Name"), "Orvane");
+}
+
 TEST(InstallerInfProfile, CutsLongValues) {
   const std::string longValue(3000, 'a');
   const TInfProfile profile("[S]\nK=" + longValue + "\n");

@@ -64,6 +64,24 @@ void CheckPathsAndFiles(kestrin::TWin32InstallerSystem& system, const std::strin
   Check(system.CopyOneFile("plain.txt", root + "\\PLAIN.TXT").ok &&
             ReadText(system, "plain.txt") == "two",
         "copying a file onto itself succeeds and keeps it");
+  // Description files as editors save them: UTF-16 with its byte order mark,
+  // the ANSI code page; both are read as UTF-8.
+  const std::wstring wide = L"\xFEFF[General]\r\nName=\x30C7\x30E2\r\n";
+  WriteText("utf16.inf",
+            std::string(reinterpret_cast<const char*>(wide.data()), wide.size() * sizeof(wchar_t)));
+  Check(ReadText(system, "utf16.inf") == "[General]\r\nName=デモ\r\n",
+        "a UTF-16 file is read as UTF-8");
+  const std::string ansi = "Name=caf\xE9";
+  wchar_t decoded[16] = {};
+  const int length =
+      MultiByteToWideChar(CP_ACP, 0, ansi.data(), static_cast<int>(ansi.size()), decoded, 16);
+  WriteText("ansi.inf", ansi);
+  Check(ReadText(system, "ansi.inf") ==
+            kestrin::Narrow(std::wstring_view(decoded, static_cast<size_t>(length))),
+        "a file in the ANSI code page is read as UTF-8");
+  WriteText("utf8.inf", "Name=デモ");
+  Check(ReadText(system, "utf8.inf") == "Name=デモ", "a UTF-8 file is read as it is");
+
   const TStatus missing = system.CopyOneFile("none.txt", "x\\target.txt");
   Check(!missing.ok && !missing.error.empty() && !system.FileExists("x\\target.txt"),
         "copy of a missing file fails with a text");
