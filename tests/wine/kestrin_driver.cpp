@@ -12,15 +12,18 @@
 //   data       chooses the data-folder option, goes Next and Finish;
 //   data-host  the same while a stand-in host runs (this program in mode
 //              "host", started first): answers OK to the "Kestrin" box that
-//              asks to end the host, and prints "host: ended" once the host
-//              process has ended;
+//              asks to end the host, leaves "Run Velmo" checked and prints
+//              "host: started" once the host runs again after Finish, then
+//              ends it, and "host: ended" once the first host has ended;
 //   cancel-host  with a stand-in host running, chooses the data-folder
 //              option, goes Next and answers Cancel to the box that asks to
 //              end the host: the wizard closes by itself; prints "host: still
 //              running" when the host was left alone, then ends it;
 //   host       the stand-in host: a window of class "Velmo2MainFrame" that
 //              ends its process on the application-exit command (WM_COMMAND
-//              0xE141), or after 60 s; takes no further arguments.
+//              0xE141), or after 60 s; takes no further arguments. Started
+//              as V2.exe it is the host too, and writes its current folder
+//              into "started-in.txt" there first.
 //   uninstall  answers the "Kestrin" boxes: Yes to the question, OK to the
 //              notice that follows;
 //   box        answers one "Kestrin" box with OK.
@@ -106,6 +109,9 @@ bool AnswerBox(int button) {
   return WaitFor([box]() -> HWND { return IsWindow(box) ? nullptr : box; }) != nullptr;
 }
 
+constexpr UINT kHostExitCommand = 0xE141;
+constexpr UINT_PTR kHostTimer = 1;
+
 // The search of DialogOf: a visible dialog window of one process.
 struct TDialogSearch {
   DWORD processId;
@@ -188,15 +194,21 @@ int DriveWizard(const std::wstring& mode, DWORD processId, const std::wstring& f
   std::printf("result: %s\n", Narrow(WindowText(GetDlgItem(page, shown))).c_str());
   std::fflush(stdout);
   Uncheck(page, 1011);
-  Uncheck(page, 1018);
+  if (mode != L"data-host") Uncheck(page, 1018);
+  const bool runHost =
+      Enabled(page, 1018) && SendDlgItemMessageW(page, 1018, BM_GETCHECK, 0, 0) == BST_CHECKED;
   PropSheet_PressButton(sheet, PSBTN_FINISH);
+  if (mode == L"data-host" && runHost) {
+    // "Run Velmo" starts the host again: this program as V2.exe.
+    HWND restarted = WaitFor([] { return FindWindowW(L"Velmo2MainFrame", nullptr); });
+    std::printf("host: %s\n", restarted != nullptr ? "started" : "not started");
+    std::fflush(stdout);
+    if (restarted != nullptr) PostMessageW(restarted, WM_COMMAND, kHostExitCommand, 0);
+  }
   return 0;
 }
 
 std::wstring Quoted(const std::wstring& argument) { return L"\"" + argument + L"\""; }
-
-constexpr UINT kHostExitCommand = 0xE141;
-constexpr UINT_PTR kHostTimer = 1;
 
 LRESULT CALLBACK HostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if ((message == WM_COMMAND && LOWORD(wParam) == kHostExitCommand) || message == WM_TIMER) {
@@ -247,8 +259,25 @@ HANDLE StartHost(const wchar_t* self) {
 
 }  // namespace
 
+// Started as V2.exe (by Kestrin's "Run Velmo"): the stand-in host, which
+// first notes its current folder in "started-in.txt" there.
+bool StartedAsHostProgram() {
+  wchar_t self[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  const std::wstring path = self;
+  const size_t cut = path.find_last_of(L"\\/");
+  if (lstrcmpiW(path.substr(cut + 1).c_str(), L"V2.exe") != 0) return false;
+  wchar_t folder[MAX_PATH] = {};
+  GetCurrentDirectoryW(MAX_PATH, folder);
+  if (std::FILE* note = _wfopen(L"started-in.txt", L"wb")) {
+    std::fputs(Narrow(folder).c_str(), note);
+    std::fclose(note);
+  }
+  return true;
+}
+
 int wmain(int argc, wchar_t** argv) {
-  if (argc == 2 && std::wstring(argv[1]) == L"host") return RunHost();
+  if (StartedAsHostProgram() || (argc == 2 && std::wstring(argv[1]) == L"host")) return RunHost();
   if (argc < 4) {
     std::printf("usage: kestrin_driver MODE FOLDER KESTRIN.EXE [ARGUMENTS...]\n");
     return 90;

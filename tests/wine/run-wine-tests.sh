@@ -19,8 +19,9 @@
 #       folder name reaches the files intact; with a stand-in host running,
 #       Cancel to the question whether to end it closes the wizard, OK ends
 #       it; then an install
-#       into the host's data folder copies the files and Kestrin.exe and
-#       registers the per-user uninstall entry; "/u" on the installed inf
+#       into the host's data folder copies the files and Kestrin.exe,
+#       registers the per-user uninstall entry, and "Run Velmo" starts the
+#       host in its folder; "/u" on the installed inf
 #       removes the files and the entry.
 # Each step counts as one check; the last line is "N passed, M failed" and the
 # exit status is non-zero when anything failed.
@@ -394,7 +395,8 @@ if [ -f "$kestrin" ] && [ -f "$driver" ]; then
 
   # (e6) Install into the host's data folder: a host program folder (with
   # V2.exe) found through its uninstall entry, and the data folder setting.
-  echo host >"$kwork/V2/V2.exe"
+  # The host program is the driver: started as V2.exe it is a stand-in host.
+  cp "$driver" "$kwork/V2/V2.exe"
   kestrin_reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\V2' \
     /v UninstallString /d "\"$(winpath "$kwork/V2")\\uninstall.exe\"" /f >/dev/null
   kestrin_reg add 'HKCU\Software\Norvale\V2\Settings' /v DataDir /d "$(winpath "$kwork/data")\\" /f >/dev/null
@@ -425,10 +427,11 @@ if [ -f "$kestrin" ] && [ -f "$driver" ]; then
   command="\"$(winpath "$kwork/V2")\\Kestrin.exe\" /u \"$(winpath "$plugins")\\demo.inf\""
   if [ $status -eq 0 ] && grep -qx 'result: Finished installation.' <<<"$output" && [ -z "$missing" ] &&
     grep -qx 'box: Velmo is running. Are you sure to terminate Velmo?' <<<"$output" &&
-    grep -qx 'host: ended' <<<"$output" &&
+    grep -qx 'host: ended' <<<"$output" && grep -qx 'host: started' <<<"$output" &&
+    [ "$(cat "$kwork/V2/started-in.txt" 2>/dev/null)" = "$(winpath "$kwork/V2")" ] &&
     grep -qE '^ +DisplayName +REG_SZ +Demo Plug$' <<<"$entry" &&
     grep -qF "REG_SZ    $command" <<<"$entry"; then
-    pass "Kestrin.exe ends the running host, installs into the data folder's PlugIns and registers the uninstall entry"
+    pass "Kestrin.exe ends the running host, installs into the data folder's PlugIns, registers the uninstall entry and runs the host again in its folder"
   else
     fail "Kestrin.exe data-folder install (status $status, missing$missing)"
   fi
