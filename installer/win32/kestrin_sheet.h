@@ -8,8 +8,9 @@
 // shows the wizard's state in the controls: texts in the user's language,
 // checked, enabled and visible controls, the wizard buttons, the sheet's
 // Cancel button and the wait cursor. The folder browser (Browse) is the
-// view's own. Together with the Win32 backend (win32_installer_system.h) it
-// is the only part of the installer that calls the operating system.
+// view's own. Besides the Win32 backend (win32_installer_system.h) and the
+// program's entry point, it is the only part of the installer that calls the
+// operating system.
 #pragma once
 
 #include <windows.h>

@@ -6,6 +6,7 @@
 #include <shlobj.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "installer/install_paths.h"
@@ -16,15 +17,20 @@
 namespace kestrin {
 namespace {
 
+// Frees a buffer that FormatMessageW allocated.
+struct TLocalFree {
+  void operator()(wchar_t* buffer) const { LocalFree(buffer); }
+};
+
 // The system's text for an error code, without the trailing line break.
 std::string ErrorText(DWORD code) {
   wchar_t* buffer = nullptr;
   const DWORD length = FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
       nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  const std::unique_ptr<wchar_t, TLocalFree> owned(buffer);
   std::wstring text;
-  if (length != 0 && buffer != nullptr) text.assign(buffer, length);
-  if (buffer != nullptr) LocalFree(buffer);
+  if (length != 0 && owned) text.assign(owned.get(), length);
   while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ')) {
     text.pop_back();
   }

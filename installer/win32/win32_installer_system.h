@@ -1,8 +1,9 @@
 // TWin32InstallerSystem: the installer's system services over Win32.
 //
-// The files of installer/win32 are the installer's Win32 backend: besides
-// the wizard's view (kestrin_sheet), they are the only installer files that
-// call the operating system. Every text crosses into Win32 as UTF-16 through
+// This file, wide_text and win32_handle are the installer's Win32 backend:
+// besides the wizard's view (kestrin_sheet) and the program's entry point
+// (kestrin_winmain.cpp), they are the only installer files that call the
+// operating system. Every text crosses into Win32 as UTF-16 through
 // the wide-character functions (wide_text.h), so names and texts outside the
 // ANSI code page, such as the Japanese messages, arrive intact.
 //

@@ -154,9 +154,10 @@ void CheckRegistry(kestrin::TWin32InstallerSystem& system) {
             !system.ReadRegString(TRegRoot::kCurrentUser, key, "Name"),
         "DeleteRegKeyTree removes a key with its sub-keys");
   HKEY gone = nullptr;
-  Check(RegOpenKeyExW(HKEY_CURRENT_USER, kestrin::Widen(base).c_str(), 0, KEY_READ, &gone) ==
-            ERROR_FILE_NOT_FOUND,
-        "the deleted key itself is gone");
+  const LSTATUS reopened =
+      RegOpenKeyExW(HKEY_CURRENT_USER, kestrin::Widen(base).c_str(), 0, KEY_READ, &gone);
+  if (reopened == ERROR_SUCCESS) RegCloseKey(gone);
+  Check(reopened == ERROR_FILE_NOT_FOUND, "the deleted key itself is gone");
   Check(system.DeleteRegKeyTree(TRegRoot::kCurrentUser, base), "deleting a missing key is true");
   Check(!system.DeleteRegKeyTree(TRegRoot::kCurrentUser, ""), "an empty key name deletes nothing");
 }
