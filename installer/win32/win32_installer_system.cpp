@@ -260,8 +260,11 @@ TStatus TWin32InstallerSystem::CreateFolders(std::string_view folder) {
     current.resize(cut);
   }
   for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-    if (!CreateDirectoryW(it->c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
-      return PathFailure(*it);
+    if (CreateDirectoryW(it->c_str(), nullptr)) continue;
+    const DWORD code = GetLastError();
+    // Made meanwhile by someone else is fine; a file of that name is not.
+    if (code != ERROR_ALREADY_EXISTS || !IsFolder(Attributes(*it))) {
+      return TStatus::Fail(Narrow(*it) + ": " + ErrorText(code));
     }
   }
   if (!IsFolder(Attributes(path))) return PathFailure(path);

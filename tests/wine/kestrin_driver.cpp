@@ -2,36 +2,42 @@
 // harness run-wine-tests.sh.
 //
 //   kestrin_driver MODE FOLDER KESTRIN.EXE [ARGUMENTS...]
+//   kestrin_driver host
 //
 // Starts KESTRIN.EXE with ARGUMENTS, then, by MODE:
-//   extract    on the wizard (the dialog window of Kestrin's process, its
-//              title printed as "title: " and the text): checks that only "Extract
-//              only" is available and the caution is shown, chooses it, goes
-//              Next, puts FOLDER into the folder edit, clears "Open the folder
-//              after extraction.", goes Next and Finish;
-//   data       chooses the data-folder option, goes Next and Finish;
-//   data-host  the same while a stand-in host runs (this program in mode
-//              "host", started first): answers OK to the "Kestrin" box that
-//              asks to end the host, leaves "Run Velmo" checked and prints
-//              "host: started" once the host runs again after Finish, then
-//              ends it, and "host: ended" once the first host has ended;
+//   extract      on the wizard (the dialog window of Kestrin's process; its
+//                title is printed as "title: " and the text) checks that only
+//                "Extract only" is available and the caution is shown,
+//                chooses it, goes Next, puts FOLDER into the folder edit,
+//                clears "Open the folder after extraction.", goes Next and
+//                Finish;
+//   data         chooses the data-folder option, goes Next and Finish;
+//   data-host    the same while a stand-in host runs (this program in mode
+//                "host", started first): answers OK to the "Kestrin" box
+//                that asks to end the host, leaves "Run Velmo" checked,
+//                prints "host: started" once the host runs again after
+//                Finish (then ends it), and "host: ended" once the first
+//                host has ended;
 //   cancel-host  with a stand-in host running, chooses the data-folder
-//              option, goes Next and answers Cancel to the box that asks to
-//              end the host: the wizard closes by itself; prints "host: still
-//              running" when the host was left alone, then ends it;
-//   host       the stand-in host: a window of class "Velmo2MainFrame" that
-//              ends its process on the application-exit command (WM_COMMAND
-//              0xE141), or after 60 s; takes no further arguments. Started
-//              as V2.exe it is the host too, and writes its current folder
-//              into "started-in.txt" there first.
-//   uninstall  answers the "Kestrin" boxes: Yes to the question, OK to the
-//              notice that follows;
-//   box        answers one "Kestrin" box with OK.
+//                option, goes Next and answers Cancel to the box that asks
+//                to end the host: the wizard closes by itself; prints "host:
+//                still running" when the host was left alone, then ends it;
+//   uninstall    answers the "Kestrin" boxes: Yes to the question, OK to the
+//                notice that follows;
+//   box          answers one "Kestrin" box with OK.
+// Mode "host" is the stand-in host: a window of class "Velmo2MainFrame" that
+// ends its process on the application-exit command (WM_COMMAND 0xE141), or
+// after 60 s. Started as V2.exe (by "Run Velmo") the program is the host as
+// well, and first writes its current folder into "started-in.txt" there.
+//
 // FOLDER "@file" names a UTF-8 file that holds the folder, for names that the
-// command line under Wine would not carry intact. On the finish page it clears the check boxes
-// (nothing is opened or started) and prints "result: " and the shown result text; each message box
-// answered is printed as "box: " and its text. Every wait is bounded (30 s).
-// The exit status is Kestrin's, or 90 and up when the driver failed.
+// command line under Wine would not carry intact. A "Kestrin" box before the
+// finish page (a failed copy) is answered with OK. On the finish page the
+// driver prints "result: " and the result text shown, and which options are
+// enabled, then clears the check boxes (nothing is opened or started, except
+// the host in mode data-host). Each box answered is printed as "box: " and
+// its text. Every wait is bounded (30 s). The exit status is Kestrin's, or 90
+// and up when the driver failed.
 #include <windows.h>
 // After windows.h, which they need.
 #include <commctrl.h>
@@ -182,16 +188,22 @@ int DriveWizard(const std::wstring& mode, DWORD processId, const std::wstring& f
   if (mode == L"cancel-host")
     return AnswerBox(IDCANCEL) ? 0 : Failed("no question to end the host");
   if (mode == L"data-host" && !AnswerBox(IDOK)) return Failed("no question to end the host");
-  page = WaitForPage(sheet, 1016);
-  if (page == nullptr) {
-    // A message box that stopped the wizard tells why.
+  // The finish page, after any "Kestrin" box the install shows (a failed
+  // copy), which is answered with OK.
+  page = WaitFor([&]() -> HWND {
     if (HWND box = FindWindowW(L"#32770", L"Kestrin")) {
       std::printf("box: %s\n", Narrow(WindowText(GetDlgItem(box, 0xFFFF))).c_str());
+      PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+      WaitFor([box]() -> HWND { return IsWindow(box) ? nullptr : box; });
     }
-    return Failed("no finish page");
-  }
+    HWND current = PropSheet_GetCurrentPageHwnd(sheet);
+    return current != nullptr && GetDlgItem(current, 1016) != nullptr ? current : nullptr;
+  });
+  if (page == nullptr) return Failed("no finish page");
   const int shown = Visible(page, 1016) ? 1016 : 1017;
   std::printf("result: %s\n", Narrow(WindowText(GetDlgItem(page, shown))).c_str());
+  std::printf("options: readme %s, run host %s\n", Enabled(page, 1011) ? "enabled" : "disabled",
+              Enabled(page, 1018) ? "enabled" : "disabled");
   std::fflush(stdout);
   Uncheck(page, 1011);
   if (mode != L"data-host") Uncheck(page, 1018);

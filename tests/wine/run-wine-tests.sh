@@ -15,7 +15,8 @@
 #       (kestrin_system_check.exe); then, driven by kestrin_driver.exe as a
 #       user would: a missing inf ends it at once with exit code 1; an inf without
 #       Name gets "Invalid inf file"; "Extract only" (no host found) copies
-#       the files; the texts are Japanese for a Japanese user; a Japanese
+#       the files; a copy that fails is reported and ends in "Failed
+#       installation."; the texts are Japanese for a Japanese user; a Japanese
 #       folder name reaches the files intact; with a stand-in host running,
 #       Cancel to the question whether to end it closes the wizard, OK ends
 #       it; then an install
@@ -353,6 +354,21 @@ if [ -f "$kestrin" ] && [ -f "$driver" ]; then
     pass "Kestrin.exe extracts the plug-in's files when no host is found"
   else
     fail "Kestrin.exe extract only (status $status, missing$missing)"
+  fi
+
+  # (e3b) A copy that fails: message 9 with the system's text, then the
+  # finish page says so and offers neither the read-me nor the host. The
+  # folder chosen lies below a file.
+  echo file >"$kwork/extract/a-file"
+  output=$(kestrin_drive extract "$(winpath "$kwork/extract")\\a-file\\below" "$kestrin_w" "$inf_w")
+  status=$?
+  echo "$output" | sed 's/^/  kestrin: /'
+  if [ $status -eq 0 ] && grep -qx 'box: Failed to copy files.' <<<"$output" &&
+    grep -qx 'result: Failed installation.' <<<"$output" &&
+    grep -qx 'options: readme disabled, run host disabled' <<<"$output"; then
+    pass "Kestrin.exe reports a failed copy and shows \"Failed installation.\""
+  else
+    fail "Kestrin.exe with a failing copy (status $status)"
   fi
 
   # (e4) A Japanese user gets the Japanese texts of the wizard and of the
