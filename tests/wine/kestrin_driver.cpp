@@ -2,7 +2,7 @@
 // harness run-wine-tests.sh.
 //
 //   kestrin_driver MODE FOLDER KESTRIN.EXE [ARGUMENTS...]
-//   kestrin_driver host
+//   kestrin_driver host [stubborn]
 //
 // Starts KESTRIN.EXE with ARGUMENTS, then, by MODE:
 //   extract      on the wizard (the dialog window of Kestrin's process; its
@@ -18,6 +18,8 @@
 //                prints "host: started" once the host runs again after
 //                Finish (then ends it), and "host: ended" once the first
 //                host has ended;
+//   stubborn-host  as data-host with a host that ignores the exit command:
+//                answers Cancel to the box that says it could not be ended;
 //   cancel-host  with a stand-in host running, chooses the data-folder
 //                option, goes Next and answers Cancel to the box that asks
 //                to end the host: the wizard closes by itself; prints "host:
@@ -27,8 +29,8 @@
 //   box          answers one "Kestrin" box with OK.
 // Mode "host" is the stand-in host: a window of class "Velmo2MainFrame" that
 // ends its process on the application-exit command (WM_COMMAND 0xE141), or
-// after 60 s. Started as V2.exe (by "Run Velmo") the program is the host as
-// well, and first writes its current folder into "started-in.txt" there.
+// after 60 s; "host stubborn" ignores the command. Started as V2.exe (by "Run Velmo") the program
+// is the host as well, and first writes its current folder into "started-in.txt" there.
 //
 // FOLDER "@file" names a UTF-8 file that holds the folder, for names that the
 // command line under Wine would not carry intact. A "Kestrin" box before the
@@ -187,13 +189,16 @@ int DriveWizard(const std::wstring& mode, DWORD processId, const std::wstring& f
   PropSheet_PressButton(sheet, PSBTN_NEXT);
   if (mode == L"cancel-host")
     return AnswerBox(IDCANCEL) ? 0 : Failed("no question to end the host");
-  if (mode == L"data-host" && !AnswerBox(IDOK)) return Failed("no question to end the host");
+  if ((mode == L"data-host" || mode == L"stubborn-host") && !AnswerBox(IDOK)) {
+    return Failed("no question to end the host");
+  }
   // The finish page, after any "Kestrin" box the install shows (a failed
-  // copy), which is answered with OK.
+  // copy: OK; a host that does not end: Cancel).
+  const int laterAnswer = mode == L"stubborn-host" ? IDCANCEL : IDOK;
   page = WaitFor([&]() -> HWND {
     if (HWND box = FindWindowW(L"#32770", L"Kestrin")) {
       std::printf("box: %s\n", Narrow(WindowText(GetDlgItem(box, 0xFFFF))).c_str());
-      PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+      PostMessageW(box, WM_COMMAND, MAKEWPARAM(laterAnswer, BN_CLICKED), 0);
       WaitFor([box]() -> HWND { return IsWindow(box) ? nullptr : box; });
     }
     HWND current = PropSheet_GetCurrentPageHwnd(sheet);
@@ -222,8 +227,11 @@ int DriveWizard(const std::wstring& mode, DWORD processId, const std::wstring& f
 
 std::wstring Quoted(const std::wstring& argument) { return L"\"" + argument + L"\""; }
 
+// A stubborn host (window data 1) ignores the exit command.
 LRESULT CALLBACK HostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if ((message == WM_COMMAND && LOWORD(wParam) == kHostExitCommand) || message == WM_TIMER) {
+  const bool stubborn = GetWindowLongPtrW(window, GWLP_USERDATA) != 0;
+  if ((message == WM_COMMAND && LOWORD(wParam) == kHostExitCommand && !stubborn) ||
+      message == WM_TIMER) {
     DestroyWindow(window);
     return 0;
   }
@@ -234,8 +242,9 @@ LRESULT CALLBACK HostProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
-// The stand-in host: its main window until the exit command or 60 s.
-int RunHost() {
+// The stand-in host: its main window until the exit command (unless
+// stubborn) or 60 s.
+int RunHost(bool stubborn) {
   WNDCLASSW windowClass{};
   windowClass.lpfnWndProc = &HostProc;
   windowClass.hInstance = GetModuleHandleW(nullptr);
@@ -244,6 +253,7 @@ int RunHost() {
   HWND window = CreateWindowW(L"Velmo2MainFrame", L"Velmo", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100,
                               nullptr, nullptr, windowClass.hInstance, nullptr);
   if (window == nullptr) return 93;
+  SetWindowLongPtrW(window, GWLP_USERDATA, stubborn ? 1 : 0);
   SetTimer(window, kHostTimer, 60000, nullptr);
   MSG message;
   while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
@@ -251,8 +261,8 @@ int RunHost() {
 }
 
 // Starts this program as the stand-in host and waits for its window.
-HANDLE StartHost(const wchar_t* self) {
-  std::wstring commandLine = Quoted(self) + L" host";
+HANDLE StartHost(const wchar_t* self, bool stubborn) {
+  std::wstring commandLine = Quoted(self) + (stubborn ? L" host stubborn" : L" host");
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
@@ -289,18 +299,22 @@ bool StartedAsHostProgram() {
 }
 
 int wmain(int argc, wchar_t** argv) {
-  if (StartedAsHostProgram() || (argc == 2 && std::wstring(argv[1]) == L"host")) return RunHost();
+  if (StartedAsHostProgram()) return RunHost(false);
+  if (argc >= 2 && std::wstring(argv[1]) == L"host") {
+    return RunHost(argc >= 3 && std::wstring(argv[2]) == L"stubborn");
+  }
   if (argc < 4) {
     std::printf("usage: kestrin_driver MODE FOLDER KESTRIN.EXE [ARGUMENTS...]\n");
     return 90;
   }
   const std::wstring mode = argv[1];
   HANDLE host = nullptr;
-  const bool withHost = mode == L"data-host" || mode == L"cancel-host";
+  const bool stubborn = mode == L"stubborn-host";
+  const bool withHost = mode == L"data-host" || mode == L"cancel-host" || stubborn;
   if (withHost) {
     wchar_t self[MAX_PATH] = {};
     GetModuleFileNameW(nullptr, self, MAX_PATH);
-    host = StartHost(self);
+    host = StartHost(self, stubborn);
     if (host == nullptr) return Failed("the stand-in host did not start");
   }
   std::wstring commandLine = Quoted(argv[3]);
@@ -328,9 +342,13 @@ int wmain(int argc, wchar_t** argv) {
   const bool kestrinEnded = WaitForSingleObject(process.hProcess, kWaitMs) == WAIT_OBJECT_0;
   if (host != nullptr) {
     // After a cancel the host is not waited for: it should still run.
-    const DWORD wait = mode == L"cancel-host" ? 0 : kWaitMs;
+    const DWORD wait = mode == L"cancel-host" || stubborn ? 0 : kWaitMs;
     const bool ended = WaitForSingleObject(host, wait) == WAIT_OBJECT_0;
-    if (!ended) TerminateProcess(host, 99);
+    if (!ended) {
+      // Gone before the next check looks for a host window.
+      TerminateProcess(host, 99);
+      WaitForSingleObject(host, kWaitMs);
+    }
     std::printf("host: %s\n", ended ? "ended" : "still running");
     std::fflush(stdout);
     CloseHandle(host);

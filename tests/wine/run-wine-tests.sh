@@ -18,8 +18,9 @@
 #       the files; a copy that fails is reported and ends in "Failed
 #       installation."; the texts are Japanese for a Japanese user; a Japanese
 #       folder name reaches the files intact; with a stand-in host running,
-#       Cancel to the question whether to end it closes the wizard, OK ends
-#       it; then an install
+#       Cancel to the question whether to end it closes the wizard, a host
+#       that does not end within 15 s is given up on, OK ends it; then an
+#       install
 #       into the host's data folder copies the files and Kestrin.exe,
 #       registers the per-user uninstall entry, and "Run Velmo" starts the
 #       host in its folder; "/u" on the installed inf
@@ -427,6 +428,19 @@ if [ -f "$kestrin" ] && [ -f "$driver" ]; then
     pass "Kestrin.exe closes the wizard and leaves the host alone when ending it is cancelled"
   else
     fail "Kestrin.exe cancel at the running host (status $status)"
+  fi
+
+  # A host that does not end within Kestrin's 15 s: "Could not teminate
+  # Velmo", Cancel gives up, nothing is copied, the host is left running.
+  output=$(kestrin_drive stubborn-host - "$kestrin_w" "$inf_w")
+  status=$?
+  echo "$output" | sed 's/^/  kestrin: /'
+  if [ $status -eq 0 ] && grep -qx 'box: Could not teminate Velmo' <<<"$output" &&
+    grep -qx 'result: Failed installation.' <<<"$output" &&
+    grep -qx 'host: still running' <<<"$output" && [ ! -e "$plugins" ]; then
+    pass "Kestrin.exe gives up on a host that does not end, without copying"
+  else
+    fail "Kestrin.exe with a host that does not end (status $status)"
   fi
 
   # A stand-in host runs: Kestrin asks to end it, ends it, then installs.
