@@ -47,6 +47,9 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
+
+#include "installer/win32/win32_handle.h"
 
 namespace {
 
@@ -260,23 +263,38 @@ int RunHost(bool stubborn) {
   return 0;
 }
 
-// Starts this program as the stand-in host and waits for its window.
-HANDLE StartHost(const wchar_t* self, bool stubborn) {
-  std::wstring commandLine = Quoted(self) + (stubborn ? L" host stubborn" : L" host");
+// A started process: its handle and identifier.
+struct TStarted {
+  kestrin::TKernelHandle process;
+  DWORD id = 0;
+};
+
+TStarted Start(const std::wstring& program, std::wstring commandLine) {
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
-  PROCESS_INFORMATION process{};
-  if (!CreateProcessW(self, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                      &startup, &process)) {
-    return nullptr;
+  PROCESS_INFORMATION info{};
+  if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                      nullptr, &startup, &info)) {
+    return {};
   }
-  CloseHandle(process.hThread);
-  if (WaitFor([] { return FindWindowW(L"Velmo2MainFrame", nullptr); }) == nullptr) {
-    TerminateProcess(process.hProcess, 99);
-    CloseHandle(process.hProcess);
-    return nullptr;
+  const kestrin::TKernelHandle thread(info.hThread);
+  return TStarted{kestrin::TKernelHandle(info.hProcess), info.dwProcessId};
+}
+
+// Ends a process that is still running, and waits until it is gone.
+void EndProcess(const kestrin::TKernelHandle& process) {
+  TerminateProcess(process.Get(), 99);
+  WaitForSingleObject(process.Get(), kWaitMs);
+}
+
+// Starts this program as the stand-in host and waits for its window.
+kestrin::TKernelHandle StartHost(const std::wstring& self, bool stubborn) {
+  TStarted host = Start(self, Quoted(self) + (stubborn ? L" host stubborn" : L" host"));
+  if (host.process && WaitFor([] { return FindWindowW(L"Velmo2MainFrame", nullptr); }) == nullptr) {
+    EndProcess(host.process);
+    return {};
   }
-  return process.hProcess;
+  return std::move(host.process);
 }
 
 }  // namespace
@@ -308,28 +326,22 @@ int wmain(int argc, wchar_t** argv) {
     return 90;
   }
   const std::wstring mode = argv[1];
-  HANDLE host = nullptr;
+  kestrin::TKernelHandle host;
   const bool stubborn = mode == L"stubborn-host";
   const bool withHost = mode == L"data-host" || mode == L"cancel-host" || stubborn;
   if (withHost) {
     wchar_t self[MAX_PATH] = {};
     GetModuleFileNameW(nullptr, self, MAX_PATH);
     host = StartHost(self, stubborn);
-    if (host == nullptr) return Failed("the stand-in host did not start");
+    if (!host) return Failed("the stand-in host did not start");
   }
   std::wstring commandLine = Quoted(argv[3]);
   for (int i = 4; i < argc; ++i) {
     commandLine += L" ";
     commandLine += argv[i][0] == L'/' ? std::wstring(argv[i]) : Quoted(argv[i]);
   }
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process{};
-  if (!CreateProcessW(argv[3], commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                      &startup, &process)) {
-    return Failed("Kestrin.exe could not be started");
-  }
-  CloseHandle(process.hThread);
+  const TStarted kestrin = Start(argv[3], commandLine);
+  if (!kestrin.process) return Failed("Kestrin.exe could not be started");
   int status = 0;
   if (mode == L"uninstall") {
     if (!AnswerBox(IDYES)) status = Failed("no uninstall question");
@@ -337,29 +349,23 @@ int wmain(int argc, wchar_t** argv) {
   } else if (mode == L"box") {
     if (!AnswerBox(IDOK)) status = Failed("no message box");
   } else {
-    status = DriveWizard(mode, process.dwProcessId, FolderArgument(argv[2]));
+    status = DriveWizard(mode, kestrin.id, FolderArgument(argv[2]));
   }
-  const bool kestrinEnded = WaitForSingleObject(process.hProcess, kWaitMs) == WAIT_OBJECT_0;
-  if (host != nullptr) {
+  const bool kestrinEnded = WaitForSingleObject(kestrin.process.Get(), kWaitMs) == WAIT_OBJECT_0;
+  if (host) {
     // After a cancel the host is not waited for: it should still run.
     const DWORD wait = mode == L"cancel-host" || stubborn ? 0 : kWaitMs;
-    const bool ended = WaitForSingleObject(host, wait) == WAIT_OBJECT_0;
-    if (!ended) {
-      // Gone before the next check looks for a host window.
-      TerminateProcess(host, 99);
-      WaitForSingleObject(host, kWaitMs);
-    }
+    const bool ended = WaitForSingleObject(host.Get(), wait) == WAIT_OBJECT_0;
+    // Gone before the next check looks for a host window.
+    if (!ended) EndProcess(host);
     std::printf("host: %s\n", ended ? "ended" : "still running");
     std::fflush(stdout);
-    CloseHandle(host);
   }
   if (!kestrinEnded) {
-    TerminateProcess(process.hProcess, 99);
-    CloseHandle(process.hProcess);
+    EndProcess(kestrin.process);
     return Failed("Kestrin.exe did not end");
   }
   DWORD exitCode = 0;
-  GetExitCodeProcess(process.hProcess, &exitCode);
-  CloseHandle(process.hProcess);
+  GetExitCodeProcess(kestrin.process.Get(), &exitCode);
   return status != 0 ? status : static_cast<int>(exitCode);
 }

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "installer/win32/wide_text.h"
+#include "installer/win32/win32_handle.h"
 #include "installer/win32/win32_installer_system.h"
 
 namespace {
@@ -28,11 +29,11 @@ void Check(bool ok, const std::string& what) {
 }
 
 void WriteText(const std::string& path, const std::string& text) {
-  HANDLE file = CreateFileW(kestrin::Widen(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  const kestrin::TFileHandle file(CreateFileW(kestrin::Widen(path).c_str(), GENERIC_WRITE, 0,
+                                              nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                              nullptr));
   DWORD written = 0;
-  WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-  CloseHandle(file);
+  WriteFile(file.Get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
 }
 
 std::string ReadText(kestrin::TWin32InstallerSystem& system, const std::string& path) {
@@ -134,15 +135,15 @@ void CheckRegistry(kestrin::TWin32InstallerSystem& system) {
         "registry string written and read back, outside ASCII");
 
   // Values written by others: no terminating null; not a string.
-  HKEY opened = nullptr;
-  RegOpenKeyExW(HKEY_CURRENT_USER, kestrin::Widen(key).c_str(), 0, KEY_SET_VALUE, &opened);
+  kestrin::TRegKey opened;
+  RegOpenKeyExW(HKEY_CURRENT_USER, kestrin::Widen(key).c_str(), 0, KEY_SET_VALUE, opened.Receive());
   const wchar_t unterminated[] = {L'a', L'b', L'c'};
-  RegSetValueExW(opened, L"Raw", 0, REG_SZ, reinterpret_cast<const BYTE*>(unterminated),
+  RegSetValueExW(opened.Get(), L"Raw", 0, REG_SZ, reinterpret_cast<const BYTE*>(unterminated),
                  sizeof unterminated);
   const DWORD number = 7;
-  RegSetValueExW(opened, L"Number", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number),
+  RegSetValueExW(opened.Get(), L"Number", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number),
                  sizeof number);
-  RegCloseKey(opened);
+  opened.Reset();
   Check(system.ReadRegString(TRegRoot::kCurrentUser, key, "Raw") == "abc",
         "a string without its terminating null is read whole");
   Check(!system.ReadRegString(TRegRoot::kCurrentUser, key, "Number") &&
@@ -153,10 +154,9 @@ void CheckRegistry(kestrin::TWin32InstallerSystem& system) {
   Check(system.DeleteRegKeyTree(TRegRoot::kCurrentUser, base) &&
             !system.ReadRegString(TRegRoot::kCurrentUser, key, "Name"),
         "DeleteRegKeyTree removes a key with its sub-keys");
-  HKEY gone = nullptr;
+  kestrin::TRegKey gone;
   const LSTATUS reopened =
-      RegOpenKeyExW(HKEY_CURRENT_USER, kestrin::Widen(base).c_str(), 0, KEY_READ, &gone);
-  if (reopened == ERROR_SUCCESS) RegCloseKey(gone);
+      RegOpenKeyExW(HKEY_CURRENT_USER, kestrin::Widen(base).c_str(), 0, KEY_READ, gone.Receive());
   Check(reopened == ERROR_FILE_NOT_FOUND, "the deleted key itself is gone");
   Check(system.DeleteRegKeyTree(TRegRoot::kCurrentUser, base), "deleting a missing key is true");
   Check(!system.DeleteRegKeyTree(TRegRoot::kCurrentUser, ""), "an empty key name deletes nothing");
