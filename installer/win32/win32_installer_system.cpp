@@ -242,8 +242,17 @@ TStatus TWin32InstallerSystem::CopyOneFile(std::string_view from, std::string_vi
   if (Attributes(target) != INVALID_FILE_ATTRIBUTES && SameFile(source, target)) {
     return TStatus::Ok();
   }
-  if (!CopyFileW(source.c_str(), target.c_str(), FALSE)) return PathFailure(target);
-  return TStatus::Ok();
+  // A read-only file left by an earlier install is replaced too.
+  const DWORD targetAttributes = Attributes(target);
+  if (targetAttributes != INVALID_FILE_ATTRIBUTES && !IsFolder(targetAttributes) &&
+      (targetAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    SetFileAttributesW(target.c_str(), targetAttributes & ~FILE_ATTRIBUTE_READONLY);
+  }
+  if (CopyFileW(source.c_str(), target.c_str(), FALSE)) return TStatus::Ok();
+  const DWORD code = GetLastError();
+  // The error names the file it is about: a missing source, else the target.
+  const bool sourceMissing = Attributes(source) == INVALID_FILE_ATTRIBUTES;
+  return TStatus::Fail(Narrow(sourceMissing ? source : target) + ": " + ErrorText(code));
 }
 
 TStatus TWin32InstallerSystem::CreateFolders(std::string_view folder) {

@@ -62,8 +62,13 @@ void CheckPathsAndFiles(kestrin::TWin32InstallerSystem& system, const std::strin
   Check(system.CopyOneFile("plain.txt", "x\\データ\\z\\copy.txt").ok &&
             ReadText(system, "x\\データ\\z\\copy.txt") == "two",
         "copy replaces an existing file");
+  SetFileAttributesW(L"x\\データ\\z\\copy.txt", FILE_ATTRIBUTE_READONLY);
+  WriteText("plain.txt", "three");
+  Check(system.CopyOneFile("plain.txt", "x\\データ\\z\\copy.txt").ok &&
+            ReadText(system, "x\\データ\\z\\copy.txt") == "three",
+        "copy replaces a read-only file");
   Check(system.CopyOneFile("plain.txt", root + "\\PLAIN.TXT").ok &&
-            ReadText(system, "plain.txt") == "two",
+            ReadText(system, "plain.txt") == "three",
         "copying a file onto itself succeeds and keeps it");
   // Description files as editors save them: UTF-16 with its byte order mark,
   // the ANSI code page; both are read as UTF-8.
@@ -84,8 +89,9 @@ void CheckPathsAndFiles(kestrin::TWin32InstallerSystem& system, const std::strin
   Check(ReadText(system, "utf8.inf") == "Name=デモ", "a UTF-8 file is read as it is");
 
   const TStatus missing = system.CopyOneFile("none.txt", "x\\target.txt");
-  Check(!missing.ok && !missing.error.empty() && !system.FileExists("x\\target.txt"),
-        "copy of a missing file fails with a text");
+  Check(!missing.ok && missing.error.find("none.txt") != std::string::npos &&
+            !system.FileExists("x\\target.txt"),
+        "copy of a missing file fails with a text that names it");
 }
 
 void CheckDeleting(kestrin::TWin32InstallerSystem& system) {
