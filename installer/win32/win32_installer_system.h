@@ -16,6 +16,10 @@
 // - IsNtAboveVersion4 asks GetVersionExW. On newer systems it may report a
 //   lower version than the real one to programs without a compatibility
 //   manifest, but never one at or below NT 4, so the answer is right.
+// - ReadFile gives the description's text as UTF-8: a file in UTF-16 (with
+//   its byte order mark) or in the ANSI code page is converted.
+// - CopyOneFile replaces a read-only target, and copying a file onto itself
+//   (under any name: case, short name) succeeds without touching it.
 // - DeleteMatching compares the last part of the pattern with each entry's
 //   long name (short 8.3 names never match) and never follows a reparse point
 //   (junction or symbolic link): the link itself is deleted.
