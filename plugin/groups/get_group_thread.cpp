@@ -100,10 +100,14 @@ bool TGetGroupThread::Fetch() {
     sock_.Cancel();
     return false;
   }
+  // The server's clock in UTC, kept for both kinds of fetch: the next
+  // NEWGROUPS starts from it and says so with "GMT" (without it a server
+  // takes the time as its local time, and groups are missed or repeated
+  // wherever that is not UTC). An empty time is sent as it is: the server
+  // refuses it and nothing changes.
   std::string date = sock_.SendCommand("DATE");
-  const std::string reply =
-      sock_.SendCommand(listAll_ ? std::string("LIST") : "NEWGROUPS " + time_);
-  if (!listAll_) date.clear();
+  const std::string reply = sock_.SendCommand(
+      listAll_ ? std::string("LIST") : "NEWGROUPS " + time_ + (time_.empty() ? "" : " GMT"));
   if (reply.empty() || reply[0] != '2') {
     sock_.Quit();
     return false;

@@ -7,15 +7,16 @@
 // WaitFor; read Result, Groups and Time; destroy. Destroying a thread that
 // still runs stops it and waits for it.
 //
-// The fetch: Login; "DATE" (reply kept); "LIST", or "NEWGROUPS " + time (the
-// DATE reply is then dropped). Unless the reply begins with "2" the fetch
+// The fetch: Login; "DATE" (reply kept); "LIST", or "NEWGROUPS " + time +
+// " GMT" (the time is UTC; an empty time is sent alone, and refused). Unless
+// the reply begins with "2" the fetch
 // fails. Then lines up to the one that is "." without trailing white space;
 // the name is the line without trailing white space, cut before its first
 // blank and then before its first tab (names the server sends with further
 // fields keep only the name); a line that names no group is skipped. Every
 // 100th name updates the status text to "Now getting new groups " + count. On
 // "." the session says QUIT, the status text shows the final count, Time()
-// becomes the kept DATE reply (empty for NEWGROUPS) and Result() 0.
+// becomes the kept DATE reply and Result() 0.
 //
 // Failures leave Result() at -1 and Groups() empty: a refused login or
 // command, a failed line read (time-out, closed connection: the names read so
@@ -94,7 +95,7 @@ class TGetGroupThread {
   // After WaitFor: the names in the order received (empty after a failure).
   const std::vector<std::string>& Groups() const { return groups_; }
   std::vector<std::string> TakeGroups() { return std::move(groups_); }
-  // After WaitFor: the DATE reply of a full fetch; empty otherwise.
+  // After WaitFor: the DATE reply of a completed fetch; empty otherwise.
   const std::string& Time() const { return time_; }
   // The last progress text.
   const std::string& StatusText() const { return statusText_; }

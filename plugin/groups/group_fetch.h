@@ -35,7 +35,7 @@ std::string GroupFilePath(std::string_view server);
 // Fetches the server's full list with LIST, with the account's stored user
 // name and password. On success the names are sorted (status "Now sorting all
 // groups...") and replace the group file; only once the file is saved is the
-// server's DATE reply stored as "/LastGetGroup" (the local time when DATE
+// server's DATE reply stored as "/LastGetGroup" (the UTC time when DATE
 // failed). A failed fetch, or a group file that cannot be written, changes
 // neither. "/LastGetGroup" is written only while no one else (a poll) has the
 // per-server state file open, so that neither overwrites the other's changes.
@@ -44,7 +44,9 @@ bool GetAllGroups(std::string_view server, const TGroupFetchContext& context);
 
 // Fetches the groups created since the stored "/LastGetGroup" with NEWGROUPS
 // and appends them to `newGroups`; the group file is not touched. On success
-// "/LastGetGroup" becomes the local time. True when the fetch succeeded and
+// "/LastGetGroup" becomes the server's DATE reply of this fetch (the UTC time
+// when DATE failed): groups made while the list came are offered again rather
+// than missed. True when the fetch succeeded and
 // found at least one group.
 bool GetNewGroups(std::string_view server, std::vector<std::string>& newGroups,
                   const TGroupFetchContext& context);

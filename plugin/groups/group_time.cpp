@@ -22,11 +22,11 @@ bool AllDigits(std::string_view text) {
 
 }  // namespace
 
-std::string FormatLocalGroupTime(std::time_t now) {
-  const std::tm local = plat::LocalTime(now);
+std::string FormatUtcGroupTime(std::time_t now) {
+  const std::tm utc = plat::UtcTime(now);
   char text[32];
-  std::snprintf(text, sizeof text, "%02d%02d%02d %02d%02d%02d", local.tm_year % 100,
-                local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+  std::snprintf(text, sizeof text, "%02d%02d%02d %02d%02d%02d", utc.tm_year % 100, utc.tm_mon + 1,
+                utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec);
   return text;
 }
 
@@ -43,7 +43,7 @@ std::string FormatGroupTime(std::string_view dateReply, std::time_t now) {
       return std::string(digits.substr(0, 6)) + ' ' + std::string(digits.substr(6, 6));
     }
   }
-  return FormatLocalGroupTime(now);
+  return FormatUtcGroupTime(now);
 }
 
 std::string FormatGroupTime(std::string_view dateReply) {

@@ -109,11 +109,11 @@ TEST_F(GroupFetchTest, ProgressEveryHundredNames) {
                                       "Now getting new groups 250", "Now sorting all groups..."}));
 }
 
-TEST_F(GroupFetchTest, FailedDateStoresTheLocalTime) {
+TEST_F(GroupFetchTest, FailedDateStoresTheUtcTime) {
   Opening("500 What?").Expect("LIST").Line("215 list").Lines({"a.b", "."}).On("QUIT", "205 bye");
-  const std::string before = FormatLocalGroupTime(std::time(nullptr));
+  const std::string before = FormatUtcGroupTime(std::time(nullptr));
   EXPECT_TRUE(GetAllGroups(ServerText(), Context()));
-  const std::string after = FormatLocalGroupTime(std::time(nullptr));
+  const std::string after = FormatUtcGroupTime(std::time(nullptr));
   const std::string stored = ReadLastGetGroup(Key());
   EXPECT_TRUE(stored == before || stored == after) << stored;
   EXPECT_EQ(ReadFileText(GroupFile()), "a.b\r\n");
@@ -224,20 +224,17 @@ TEST_F(GroupFetchTest, StateFileOpenElsewhereIsNotOverwritten) {
 TEST_F(GroupFetchTest, NewGroupsSinceTheStoredTime) {
   StoreOldState();
   ASSERT_TRUE(StoreLastGetGroup(Key(), "061206 235959"));
-  Opening()
-      .On("NEWGROUPS 061206 235959", "231 new groups")
+  Opening("111 20070102030405")
+      .On("NEWGROUPS 061206 235959 GMT", "231 new groups")
       .Lines({"new.a 3 1 y", "New.b\t1 1 n", "."})
       .On("QUIT", "205 bye");
   std::vector<std::string> found = {"kept"};
-  const std::string before = FormatLocalGroupTime(std::time(nullptr));
   EXPECT_TRUE(GetNewGroups(ServerText(), found, Context()));
-  const std::string after = FormatLocalGroupTime(std::time(nullptr));
 
   EXPECT_EQ(found, (std::vector<std::string>{"kept", "new.a", "New.b"}));
   EXPECT_EQ(ReadFileText(GroupFile()), kOldList);
-  // The DATE reply is not used: the local clock at the end of the fetch.
-  const std::string stored = ReadLastGetGroup(Key());
-  EXPECT_TRUE(stored == before || stored == after) << stored;
+  // The next NEWGROUPS starts from the server's time of this one.
+  EXPECT_EQ(ReadLastGetGroup(Key()), "070102 030405");
   EXPECT_TRUE(server_.Errors().empty()) << server_.Errors()[0];
 }
 

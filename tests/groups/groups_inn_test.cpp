@@ -50,6 +50,13 @@ TEST(GroupsInnTest, FullListOfTheServer) {
   std::vector<std::string> fresh;
   EXPECT_FALSE(GetNewGroups(server, fresh, context));
   EXPECT_TRUE(fresh.empty());
+
+  // From a time before the test groups existed, NEWGROUPS (in UTC, said with
+  // "GMT") offers them, and the server's time of this fetch is stored.
+  ASSERT_TRUE(StoreLastGetGroup(server, "000101 000000"));
+  EXPECT_TRUE(GetNewGroups(server, fresh, context));
+  EXPECT_NE(std::find(fresh.begin(), fresh.end(), "orvane.test.a"), fresh.end());
+  EXPECT_GE(ReadLastGetGroup(server), stored);
 }
 
 }  // namespace
