@@ -20,6 +20,16 @@ void TKestrinWizard::ChangedMidEvent() {
   if (stateChanged_) stateChanged_();
 }
 
+void TKestrinWizard::RunWork(const std::function<bool()>& work) {
+  // No way back or out while files are copied; the view shows that first.
+  cancelEnabled_ = false;
+  buttons_ = TWizardButtons{};
+  waitCursor_ = true;
+  ChangedMidEvent();
+  installed_ = work();
+  waitCursor_ = false;
+}
+
 void TKestrinWizard::OperationPageOpened() {
   operation_.introText = setup_.messages.Text(TMessageId::kStartInstall, setup_.inf.name);
   if (setup_.host.programFolder.empty()) {
@@ -78,13 +88,10 @@ TPageMove TKestrinWizard::OperationPageNext() {
     cancelled_ = true;
     return TPageMove::kCancelWizard;
   }
-  cancelEnabled_ = false;
-  buttons_ = TWizardButtons{};
-  waitCursor_ = true;
-  ChangedMidEvent();
-  installed_ = (host == 0 || TerminateHost(system_, setup_.messages, host)) &&
-               Install(system_, setup_, target_);
-  waitCursor_ = false;
+  RunWork([&] {
+    return (host == 0 || TerminateHost(system_, setup_.messages, host)) &&
+           Install(system_, setup_, target_);
+  });
   return TPageMove::kToFinish;
 }
 
@@ -108,12 +115,7 @@ TPageMove TKestrinWizard::ExtractPageNext() {
   target_.extractOnly = true;
   target_.destination = WithTrailingSeparator(extract_.folder, separator_);
   target_.openFolder = extract_.openFolder;
-  cancelEnabled_ = false;
-  buttons_ = TWizardButtons{};
-  waitCursor_ = true;
-  ChangedMidEvent();
-  installed_ = Install(system_, setup_, target_);
-  waitCursor_ = false;
+  RunWork([&] { return Install(system_, setup_, target_); });
   return TPageMove::kToFinish;
 }
 

@@ -120,6 +120,9 @@ class TKestrinWizard {
 
  private:
   void ChangedMidEvent();
+  // Disables Cancel and the wizard buttons, shows the wait cursor, runs
+  // `work` (ending the host, installing) and keeps its result in installed_.
+  void RunWork(const std::function<bool()>& work);
 
   TInstallerSystem& system_;
   const TKestrinSetup& setup_;
