@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <thread>
 
 #include "platform/types.h"
@@ -30,6 +31,16 @@ class Thread {
   std::thread thread_;
   ThreadId id_ = 0;
 };
+
+// Runs the body of a thread so that no exception ends the process (an
+// exception that leaves a thread's first function would). An exception that
+// leaves `body` is caught and its description (its what() text, or "unknown
+// exception") handed to `failed`, which reports it and lets the thread's
+// waiter see a failure; an exception that `failed` throws is dropped. True
+// when `body` returned normally. Every thread body of the plug-in runs
+// through this.
+bool RunGuarded(const std::function<void()>& body,
+                const std::function<void(const std::string& what)>& failed);
 
 // Threads started through this layer and not yet ended.
 int LiveThreadCount();

@@ -3,6 +3,7 @@
 #include "platform/thread.h"
 
 #include <atomic>
+#include <exception>
 #include <future>
 
 #include "platform/common/thread_start.h"
@@ -42,5 +43,25 @@ void Thread::Join() {
 }
 
 int LiveThreadCount() { return LiveThreads().load(); }
+
+bool RunGuarded(const std::function<void()>& body,
+                const std::function<void(const std::string& what)>& failed) {
+  std::string what;
+  try {
+    if (body) body();
+    return true;
+  } catch (const std::exception& error) {
+    what = error.what();
+  } catch (...) {
+    what = "unknown exception";
+  }
+  try {
+    if (failed) failed(what);
+  } catch (...) {
+    // The report itself failed (out of memory, most likely): the thread
+    // still ends normally.
+  }
+  return false;
+}
 
 }  // namespace plat
