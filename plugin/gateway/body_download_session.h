@@ -84,6 +84,7 @@ class TBodyDownloadSession {
   std::uint32_t uniqueMessage_;
   TOrvaneSock sock_;
   bool reused_ = false;               // the open connection served an earlier request
+  std::atomic<bool> spoiled_{false};  // a request on the open connection was cancelled
   std::atomic<bool> running_{false};  // a request is being run
 };
 

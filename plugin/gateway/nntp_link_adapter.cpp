@@ -1,5 +1,7 @@
 #include "plugin/gateway/nntp_link_adapter.h"
 
+#include <atomic>
+
 #include "plugin/nntp/orvanesock.h"
 
 namespace orvane::gateway {
@@ -25,7 +27,15 @@ class OrvaneSockSession : public PopNntpSession {
     return sock_.Connected() && sock_.ReceiveBuffer.find('\n') != std::string::npos;
   }
   bool ReadData(std::string& data) override { return sock_.ReadData(data); }
-  void Quit() override { sock_.Quit(); }
+  // A cancel means that the gateway or the POP3 connection is going away:
+  // the session then closes without waiting for the server's goodbye.
+  void Quit() override {
+    if (cancelled_) {
+      sock_.Disconnect();
+    } else {
+      sock_.Quit();
+    }
+  }
   std::string Host() const override { return sock_.Host; }
   int Port() const override { return sock_.Port; }
 
@@ -38,10 +48,14 @@ class OrvaneSockSession : public PopNntpSession {
   const std::string& UserName() const override { return sock_.UserName; }
   const std::string& Password() const override { return sock_.Password; }
   bool Login() override { return sock_.Login(); }
-  void Cancel() override { sock_.Cancel(); }
+  void Cancel() override {
+    cancelled_ = true;
+    sock_.Cancel();
+  }
 
  private:
   TOrvaneSock sock_;
+  std::atomic<bool> cancelled_{false};
 };
 
 }  // namespace

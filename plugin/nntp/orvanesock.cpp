@@ -63,6 +63,12 @@ void TOrvaneSock::Disconnect() { CloseAndReport(); }
 
 void TOrvaneSock::Cancel() { abort_.Set(); }
 
+bool TOrvaneSock::MeetAbort(const char* failure) {
+  abort_.Reset();
+  failure_ = failure;
+  return false;
+}
+
 bool TOrvaneSock::Connect() {
   abort_.Reset();
   timed_out_ = false;
@@ -146,10 +152,7 @@ bool TOrvaneSock::ReadLine(std::string& line) {
       ReceiveBuffer.TakeFront(lf + 1, line);
       return true;
     }
-    if (Aborted()) {
-      failure_ = "Socket readln aborted";
-      return false;
-    }
+    if (Aborted()) return MeetAbort("Socket readln aborted");
     std::size_t scanned = ReceiveBuffer.size();
     ReadResult r = ReadAvailable(ReceiveBuffer.AppendTarget());
     if (r == ReadResult::kFailed) return false;
@@ -169,8 +172,7 @@ bool TOrvaneSock::ReadLine(std::string& line) {
       case plat::net::WaitResult::kTimedOut:  // the next pass decides
         break;
       case plat::net::WaitResult::kWoken:
-        failure_ = "Socket readln aborted";
-        return false;
+        return MeetAbort("Socket readln aborted");
       case plat::net::WaitResult::kError:
         failure_ = "Not connected";
         return false;
@@ -191,10 +193,7 @@ bool TOrvaneSock::ReadData(std::string& data) {
   const bool unlimited = TimeOut < 0;
   const Clock::time_point end = Clock::now() + std::chrono::milliseconds(unlimited ? 0 : TimeOut);
   for (;;) {
-    if (Aborted()) {
-      failure_ = "Socket send aborted";  // the base's word for an aborted plain read
-      return false;
-    }
+    if (Aborted()) return MeetAbort("Socket send aborted");  // the base's word for a plain read
     ReadResult r = ReadAvailable(data);
     if (r == ReadResult::kData) return true;
     if (r == ReadResult::kFailed) {
@@ -211,8 +210,7 @@ bool TOrvaneSock::ReadData(std::string& data) {
       case plat::net::WaitResult::kTimedOut:
         break;
       case plat::net::WaitResult::kWoken:
-        failure_ = "Socket send aborted";
-        return false;
+        return MeetAbort("Socket send aborted");
       case plat::net::WaitResult::kError:
         failure_ = "Not connected";
         return false;

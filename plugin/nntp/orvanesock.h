@@ -10,11 +10,13 @@
 // SendData are not.
 //
 // The calls block. One thread uses an instance; only Cancel may be called from
-// another thread: it ends a connect, a send or a wait for data within
-// milliseconds, and every later ReadLine / ReadData / SendCommand / SendData
-// fails at once until the next Login (Connect clears the abort flag). Waits are
-// on the socket itself (no polling with sleeps): a reply is handed on as soon
-// as it arrives.
+// another thread: it sets the abort flag, which ends a connect, a send or a
+// wait for data within milliseconds. A read (ReadLine, ReadData, the reply
+// read of SendCommand) that meets the flag fails and clears it, so that the
+// conversation can still end properly: Quit after a cancelled read sends QUIT.
+// Until a read meets it, the flag makes every send fail at once; Connect
+// clears it too. Waits are on the socket itself (no polling with sleeps): a
+// reply is handed on as soon as it arrives.
 //
 // Nothing is thrown out of the operations: failures are false results or empty
 // replies, and "!!! " lines in the log.
@@ -115,7 +117,8 @@ class TOrvaneSock {
   // When connected: QUIT, then closes the connection.
   void Quit();
 
-  // Sets the abort flag; callable from any thread at any time.
+  // Sets the abort flag; callable from any thread at any time. The read that
+  // meets it fails and clears it; a send fails while it is set.
   void Cancel();
 
   // ---- Base operations and state ----
@@ -145,6 +148,8 @@ class TOrvaneSock {
 
  private:
   enum class ReadResult { kData, kNothing, kFailed };
+  // A read met the abort flag: clears it and fails with `failure`.
+  bool MeetAbort(const char* failure);
   ReadResult ReadAvailable(std::string& into);
   bool SendBytes(std::string_view bytes);
   void Log(const std::string& text);

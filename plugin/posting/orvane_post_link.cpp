@@ -71,7 +71,15 @@ bool TOrvanePostLink::SendData(std::string_view bytes) {
   return false;
 }
 
-void TOrvanePostLink::Quit() { sock_.Quit(); }
+void TOrvanePostLink::Quit() {
+  // A cancelled post is being torn down: the server, which may not be
+  // answering at all, is not waited for.
+  if (cancelled_) {
+    sock_.Disconnect();
+    return;
+  }
+  sock_.Quit();
+}
 
 void TOrvanePostLink::Cancel() {
   cancelled_ = true;

@@ -453,10 +453,47 @@ TEST_F(OrvaneSockTest, CancelFromAnotherThreadEndsReadLinePromptly) {
   EXPECT_FALSE(sock_.ReadLine(line));
   EXPECT_LT(Clock::now() - start, std::chrono::seconds(10));
   canceller.join();
-  EXPECT_TRUE(sock_.Aborted());
-  // Later reads and commands fail at once until the next Login.
-  EXPECT_FALSE(sock_.ReadData(line));
-  EXPECT_TRUE(sock_.SendCommand("GROUP x").empty());
+  EXPECT_EQ(sock_.LastFailure(), "Socket readln aborted");
+  EXPECT_TRUE(sock_.Connected());
+}
+
+// A read that meets the abort flag clears it, so the conversation still ends
+// with QUIT; until a read meets it, sends fail.
+TEST_F(OrvaneSockTest, QuitAfterACancelledReadSendsQuit) {
+  struct Case {
+    const char* name;
+    bool line;  // ReadLine, else ReadData
+    const char* failure;
+  };
+  const Case cases[] = {{"ReadLine", true, "Socket readln aborted"},
+                        {"ReadData", false, "Socket send aborted"}};
+  for (int i = 0; i < 2; ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    Greeted().On("QUIT", "205 bye");
+    ASSERT_TRUE(sock_.Login());
+    std::thread canceller([this] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      sock_.Cancel();
+    });
+    std::string text;
+    EXPECT_FALSE(c.line ? sock_.ReadLine(text) : sock_.ReadData(text));
+    canceller.join();
+    EXPECT_EQ(sock_.LastFailure(), c.failure);
+    EXPECT_FALSE(sock_.Aborted());
+    sock_.Quit();
+    EXPECT_FALSE(sock_.Connected());
+    ASSERT_TRUE(server_.WaitForLineCount(i, 2, 5000));
+    EXPECT_EQ(server_.Lines(i), (std::vector<std::string>{"MODE READER", "QUIT"}));
+  }
+  EXPECT_EQ(LogCount("205 bye"), 2);
+  EXPECT_TRUE(server_.Errors().empty());
+
+  // A Cancel that no read has met yet makes the next send fail.
+  Greeted();
+  ASSERT_TRUE(sock_.Login());
+  sock_.Cancel();
+  EXPECT_FALSE(sock_.SendData("x"));
   EXPECT_EQ(sock_.LastFailure(), "Socket send aborted");
 }
 
