@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "platform/local_time.h"
+#include "platform/thread.h"
 #include "plugin/gateway/mail_form.h"
 #include "plugin/gateway/state_section.h"
 #include "plugin/gateway/text_util.h"
@@ -16,7 +17,9 @@ namespace {
 
 constexpr std::string_view kGreeting = "+OK Orvane POP-NNTP Gateway Server for V2 ready.";
 constexpr std::string_view kNoStateFile = "-ERR Cannot access Orvane.ini";
+// The replies to a number that names no message; the number follows.
 constexpr std::string_view kNoUidl = "-ERR Cannot find UIDL No.";
+constexpr std::string_view kNoTop = "-ERR Cannot find TOP ";
 
 // The state section of an open TMyMemIniFile, named by the server key. It
 // reads as closed once the connection has released the file.
@@ -61,55 +64,67 @@ TPopServerClient::TPopServerClient(PopGatewayHost& host, PopTransport& transport
       progress_([&host](const std::string& text) { host.Progress(text); }),
       host_folder_(std::string(Trim(host.CurrentHostFolder()))) {}
 
-TPopServerClient::~TPopServerClient() { HangUp(); }
+TPopServerClient::~TPopServerClient() {
+  // Also runs while an error unwinds the connection's thread: nothing may
+  // leave it.
+  plat::RunGuarded([this] { HangUp(); },
+                   [this](const std::string& what) { host_.Log("!!! POP3 hang-up: " + what); });
+}
 
 void TPopServerClient::Greet() {
   host_.Log(">>> " + NowText() + " <<<");
   Reply(kGreeting);
 }
 
-TPopServerClient::Handler TPopServerClient::HandlerOf(PopCommandId id) {
-  switch (id) {
-    case PopCommandId::kPass:
-      return &TPopServerClient::HandlePass;
-    case PopCommandId::kUser:
-      return &TPopServerClient::HandleUser;
-    case PopCommandId::kStat:
-      return &TPopServerClient::HandleStat;
-    case PopCommandId::kList:
-      return &TPopServerClient::HandleList;
-    case PopCommandId::kRetr:
-      return &TPopServerClient::HandleRetr;
-    case PopCommandId::kDele:
-      return &TPopServerClient::HandleDele;
-    case PopCommandId::kUidl:
-      return &TPopServerClient::HandleUidl;
-    case PopCommandId::kTop:
-      return &TPopServerClient::HandleTop;
-    case PopCommandId::kQuit:
-      return &TPopServerClient::HandleQuit;
-  }
-  return nullptr;
+const std::array<TPopServerClient::Command, TPopServerClient::kCommandCount>&
+TPopServerClient::Commands() {
+  static constexpr std::array<Command, kCommandCount> kCommands = {{
+      {"pass", PopNeeds::kUser, &TPopServerClient::HandlePass},
+      {"user", PopNeeds::kNothing, &TPopServerClient::HandleUser},
+      {"stat", PopNeeds::kStateFile, &TPopServerClient::HandleStat},
+      {"list", PopNeeds::kStateFile, &TPopServerClient::HandleList},
+      {"retr", PopNeeds::kStateFile, &TPopServerClient::HandleRetr},
+      {"dele", PopNeeds::kStateFile, &TPopServerClient::HandleDele},
+      {"uidl", PopNeeds::kStateFile, &TPopServerClient::HandleUidl},
+      {"top", PopNeeds::kStateFile, &TPopServerClient::HandleTop},
+      {"quit", PopNeeds::kNothing, &TPopServerClient::HandleQuit},
+  }};
+  return kCommands;
 }
 
 void TPopServerClient::HandleLine(std::string_view line) {
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
   received_line_ = std::string(line);
   if (!Connected() || !Pump()) return;
-  const PopCommandSpec* command = FindPopCommand(received_line_);
+  const Command* command = FindPopCommand(Commands(), received_line_);
   if (command == nullptr) {
     Reply("-ERR");
     return;
   }
-  if (command->needs_state_file && state_ == nullptr) {
-    Reply(kNoStateFile);
-    return;
-  }
+  if (!Ready(command->needs)) return;
   const std::string arg(PopArgument(received_line_));
-  (this->*HandlerOf(command->id))(arg);
+  (this->*command->handler)(arg);
   // An NNTP connection that closed under the command ends the POP3
   // connection too, once the command's reply is out.
   if (nntp_dropped_ && Connected()) transport_.Close();
+}
+
+bool TPopServerClient::Ready(PopNeeds needs) {
+  switch (needs) {
+    case PopNeeds::kNothing:
+      return true;
+    case PopNeeds::kUser:
+      if (session_ != nullptr) return true;
+      // PASS before USER: there is no account to log into.
+      Reply("-ERR");
+      transport_.Close();
+      return false;
+    case PopNeeds::kStateFile:
+      if (state_ != nullptr) return true;
+      Reply(kNoStateFile);
+      return false;
+  }
+  return false;
 }
 
 void TPopServerClient::Reply(std::string_view line) {
@@ -173,11 +188,6 @@ void TPopServerClient::HandleUser(std::string_view arg) {
 
 // PASS: stores the login, logs into the NNTP server and takes the state file.
 void TPopServerClient::HandlePass(std::string_view arg) {
-  if (session_ == nullptr) {  // PASS before USER: there is no account to log into
-    Reply("-ERR");
-    transport_.Close();
-    return;
-  }
   session_->SetPassword(std::string(arg));
   if (host_.NntpHostInUseByOther(this, session_->Host())) {
     Reply("-ERR already connected");
@@ -267,14 +277,17 @@ std::optional<TXoverStatus> TPopServerClient::Entry(std::int64_t n) const {
   return ParseEntryLine(line);
 }
 
+std::optional<TXoverStatus> TPopServerClient::EntryOrRefuse(std::int64_t n,
+                                                            std::string_view no_such) {
+  std::optional<TXoverStatus> entry = Entry(n);
+  if (!entry) Reply(std::string(no_such) + std::to_string(n));
+  return entry;
+}
+
 // RETR n: the mail form of message n, streamed.
 void TPopServerClient::HandleRetr(std::string_view arg) {
-  const std::int64_t n = MessageNumber(arg);
-  const std::optional<TXoverStatus> entry = Entry(n);
-  if (!entry) {
-    Reply(std::string(kNoUidl) + std::to_string(n));
-    return;
-  }
+  const std::optional<TXoverStatus> entry = EntryOrRefuse(MessageNumber(arg), kNoUidl);
+  if (!entry) return;
   const TNewsSettings settings = host_.Settings();
   MailFormEnv env;
   env.nntp = session_.get();
@@ -292,12 +305,8 @@ void TPopServerClient::HandleRetr(std::string_view arg) {
 
 // DELE n: marks the article read in the state file (in memory until saved).
 void TPopServerClient::HandleDele(std::string_view arg) {
-  const std::int64_t n = MessageNumber(arg);
-  const std::optional<TXoverStatus> entry = Entry(n);
-  if (!entry) {
-    Reply(std::string(kNoUidl) + std::to_string(n));
-    return;
-  }
+  const std::optional<TXoverStatus> entry = EntryOrRefuse(MessageNumber(arg), kNoUidl);
+  if (!entry) return;
   IniStateSection section(state_, ServerKey());
   if (!MarkEntryRead(section, *entry)) {
     Reply("+OK but this is not mark as read");
@@ -337,11 +346,8 @@ void TPopServerClient::HandleUidl(std::string_view arg) {
     Reply(".");
     return;
   }
-  const std::optional<TXoverStatus> entry = Entry(n);
-  if (!entry) {
-    Reply(std::string(kNoUidl) + std::to_string(n));
-    return;
-  }
+  const std::optional<TXoverStatus> entry = EntryOrRefuse(n, kNoUidl);
+  if (!entry) return;
   Reply("+OK " + std::to_string(n) + " " + uid_of(*entry));
 }
 
@@ -351,12 +357,9 @@ void TPopServerClient::HandleTop(std::string_view arg) {
     Reply("-ERR Cannot support " + received_line_);
     return;
   }
-  const std::int64_t n = MessageNumber(arg.substr(0, arg.find(' ')));
-  const std::optional<TXoverStatus> entry = Entry(n);
-  if (!entry) {
-    Reply("-ERR Cannot find TOP " + std::to_string(n));
-    return;
-  }
+  const std::optional<TXoverStatus> entry =
+      EntryOrRefuse(MessageNumber(arg.substr(0, arg.find(' '))), kNoTop);
+  if (!entry) return;
   const std::string text = TopMessageText(*entry, ServerKey());
   Reply("+OK " + std::to_string(text.size()) + " octets");
   if (Connected()) transport_.Send(text);

@@ -7,6 +7,7 @@
 // One client is driven by one thread; only Cancel may come from another.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -121,9 +122,18 @@ class TPopServerClient {
   // Lines that the POP3 side must not exceed (without CR LF).
   static constexpr std::size_t kMaxLineBytes = 65536;
 
- private:
+  // The command table: PASS, USER, STAT, LIST, RETR, DELE, UIDL, TOP, QUIT,
+  // in the order a line is matched against them (FindPopCommand). A command
+  // whose needs are not met is refused before its handler runs: PASS without
+  // USER with "-ERR" and the connection closed, a command that needs the state
+  // file with "-ERR Cannot access Orvane.ini".
   using Handler = void (TPopServerClient::*)(std::string_view arg);
+  using Command = PopCommand<Handler>;
+  static constexpr std::size_t kCommandCount = 9;
+  static const std::array<Command, kCommandCount>& Commands();
 
+ private:
+  // The handlers of the table's rows: `arg` is the command's argument.
   void HandleUser(std::string_view arg);
   void HandlePass(std::string_view arg);
   void HandleStat(std::string_view arg);
@@ -133,7 +143,8 @@ class TPopServerClient {
   void HandleUidl(std::string_view arg);
   void HandleTop(std::string_view arg);
   void HandleQuit(std::string_view arg);
-  static Handler HandlerOf(PopCommandId id);
+  // True when what a command needs is there; otherwise refuses the command.
+  bool Ready(PopNeeds needs);
 
   // Sends one reply line with CR LF while connected; while a listing is
   // batched (see ListingBatch) the line is held back in out_ instead.
@@ -162,6 +173,10 @@ class TPopServerClient {
   bool Connected() const { return transport_.Connected(); }
   // The message index entry of POP3 message number n (1-based).
   std::optional<TXoverStatus> Entry(std::int64_t n) const;
+  // The same for a command that names message n; when there is no such
+  // message it replies `no_such` followed by n (0 for an argument that is no
+  // number) and returns nothing.
+  std::optional<TXoverStatus> EntryOrRefuse(std::int64_t n, std::string_view no_such);
   std::string ServerKey() const;
   // Writes the state file back (only as its exclusive holder) and releases it.
   void SaveAndReleaseState();

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "plugin/gateway/pop_command_table.h"
+#include "plugin/gateway/pop_server_client.h"
 #include "plugin/gateway/pop_user_argument.h"
 
 namespace orvane::gateway {
@@ -40,31 +41,32 @@ TEST(PopCommandTableTest, PrefixTestInTableOrder) {
   struct Case {
     const char* line;
     bool known;
-    PopCommandId id;
+    const char* word;
     const char* arg;
   };
   const Case cases[] = {
-      {"USER host", true, PopCommandId::kUser, "host"},
-      {"user", true, PopCommandId::kUser, ""},
-      {"UserX  host ", true, PopCommandId::kUser, "X  host"},
-      {"PASS  secret ", true, PopCommandId::kPass, "secret"},
-      {"Top 3 0", true, PopCommandId::kTop, "3 0"},
-      {"uidl", true, PopCommandId::kUidl, ""},
-      {"QUIT", true, PopCommandId::kQuit, ""},
-      {"NOOP", false, PopCommandId::kQuit, ""},
-      {"", false, PopCommandId::kQuit, ""},
-      {"CAPA", false, PopCommandId::kQuit, ""},
+      {"USER host", true, "user", "host"},
+      {"user", true, "user", ""},
+      {"UserX  host ", true, "user", "X  host"},
+      {"PASS  secret ", true, "pass", "secret"},
+      {"Top 3 0", true, "top", "3 0"},
+      {"uidl", true, "uidl", ""},
+      {"QUIT", true, "quit", ""},
+      {"NOOP", false, "", ""},
+      {"", false, "", ""},
+      {"CAPA", false, "", ""},
   };
+  const auto& commands = TPopServerClient::Commands();
   for (const Case& c : cases) {
-    const PopCommandSpec* command = FindPopCommand(c.line);
+    const TPopServerClient::Command* command = FindPopCommand(commands, c.line);
     ASSERT_EQ(command != nullptr, c.known) << c.line;
     if (command) {
-      EXPECT_EQ(command->id, c.id) << c.line;
+      EXPECT_EQ(command->word, c.word) << c.line;
     }
     EXPECT_EQ(PopArgument(c.line), c.arg) << c.line;
   }
-  EXPECT_TRUE(FindPopCommand("STAT")->needs_state_file);
-  EXPECT_FALSE(FindPopCommand("QUIT")->needs_state_file);
+  EXPECT_EQ(FindPopCommand(commands, "STAT")->needs, PopNeeds::kStateFile);
+  EXPECT_EQ(FindPopCommand(commands, "QUIT")->needs, PopNeeds::kNothing);
 }
 
 }  // namespace
