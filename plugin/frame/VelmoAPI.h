@@ -13,8 +13,10 @@
 //   * into a caller buffer `(char* buf, int size)`: the host writes at most
 //     size - 1 characters and a NUL (an empty text when there is nothing);
 //   * as a host-owned `const char*`: valid until the next call of the same
-//     function on the same thread; the plug-in copies it at once. Never null:
-//     "nothing" is the empty text.
+//     function on the same thread; the plug-in copies it at once. The host
+//     returns null where there is nothing (no current folder, mailbox or
+//     mail), so every such call goes through orvane::HostText, which reads
+//     null as the empty text.
 // - Texts marked "host-allocated" were allocated with VMA_Alloc; the caller
 //   releases them with VMA_Free.
 // - Integer results are 0/1 booleans unless said otherwise.
@@ -25,6 +27,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <utility>
 
 #include "platform/callconv.h"
 #include "platform/types.h"
@@ -286,6 +290,17 @@ bool HostApiBound();
 // true when all were found (at once when already bound). When one is
 // missing every entry is cleared and the result is false.
 bool BindHostApi();
+
+// Calls a host function that returns a host-owned text and copies the text
+// at once: "" when the function is not bound or returns null. Every call of a
+// VMA_ function that returns `const char*` goes through this, e.g.
+// HostText(HostApi().VMA_GetCurrentFolder).
+template <typename Function, typename... Args>
+std::string HostText(Function function, Args&&... args) {
+  if (function == nullptr) return std::string();
+  const char* text = function(std::forward<Args>(args)...);
+  return text != nullptr ? std::string(text) : std::string();
+}
 
 // The names of the host functions in binding order (kVmaFunctionCount of
 // them); for diagnostics and tests.

@@ -11,6 +11,7 @@
 #include "plugin/frame/unsubscribe.h"
 #include "plugin/frame/version_info.h"
 #include "plugin/hostfiles/news_account.h"
+#include "plugin/strings/unique_message.h"
 
 namespace orvane {
 
@@ -37,23 +38,20 @@ void Remember(std::uint32_t time) {
   g_hookedOnce = true;
 }
 
-std::string DataFolder() {
-  const TVelmoApi& host = HostApi();
-  return host.VMA_GetDataFolder ? host.VMA_GetDataFolder() : std::string();
-}
+std::string DataFolder() { return HostText(HostApi().VMA_GetDataFolder); }
 
+// Without a current folder or mailbox (the host returns null) there is
+// nothing to look at.
 bool CurrentFolderIsNews() {
-  const TVelmoApi& host = HostApi();
-  if (!host.VMA_GetCurrentFolder) return false;
-  return IsNewsFolder(DataFolder(), host.VMA_GetCurrentFolder());
+  const std::string folder = HostText(HostApi().VMA_GetCurrentFolder);
+  return !folder.empty() && IsNewsFolder(DataFolder(), folder);
 }
 
 bool CurrentMailboxIsNews() {
-  const TVelmoApi& host = HostApi();
-  if (!host.VMA_GetCurrentMailBox) return false;
+  const std::string mailbox = HostText(HostApi().VMA_GetCurrentMailBox);
+  if (mailbox.empty()) return false;
   TOrvaneMain* main = MainObject();
-  return IsNewsMailbox(DataFolder(), host.VMA_GetCurrentMailBox(),
-                       main ? main->Settings().Pop3 : kDefaultGatewayPort);
+  return IsNewsMailbox(DataFolder(), mailbox, main ? main->Settings().Pop3 : kDefaultGatewayPort);
 }
 
 // Posts the host-dialog command to the host main window; the menu commands
@@ -70,8 +68,8 @@ bool FocusOnFolderTree() {
 }
 
 void OfferUnsubscribeCurrentFolder() {
-  const TVelmoApi& host = HostApi();
-  if (host.VMA_GetCurrentFolder) OfferUnsubscribe(host.VMA_GetCurrentFolder());
+  const std::string folder = HostText(HostApi().VMA_GetCurrentFolder);
+  if (!folder.empty()) OfferUnsubscribe(folder);
 }
 
 }  // namespace
@@ -106,12 +104,12 @@ void OnGetMessage(int code, plat::Message& message) {
     case kHostCmdCompactFolderToo:
       if (NewTime(message.time) && CurrentFolderIsNews()) {
         Remember(message.time);
-        SetHostDialogState(2);
+        SetHostDialogState(kHostDialogCompactNewsFolder);
         PostHostDialogStep();
       }
       break;
     case kHostCmdOpenMailboxSetup:
-      if (HostDialogState() == 4 && NewTime(message.time)) {
+      if (HostDialogState() == kHostDialogFillMailboxSetup && NewTime(message.time)) {
         Remember(message.time);
         PostHostDialogStep();
       }
@@ -119,7 +117,7 @@ void OnGetMessage(int code, plat::Message& message) {
     case kHostCmdRemoveMailbox:
       if (NewTime(message.time) && CurrentMailboxIsNews()) {
         Remember(message.time);
-        SetHostDialogState(5);
+        SetHostDialogState(kHostDialogRemoveNewsMailbox);
         PostHostDialogStep();
       }
       break;
@@ -154,7 +152,7 @@ void OnCallWndProc(int code, plat::Message& message) {
     if (!first || !Trimmed(*first).starts_with("To:")) return;
     // For a news article the recipient pop-up becomes the newsgroup pop-up.
     DeleteAllMenuItems(menu);
-    plat::PostMessage(main->Handle(), main->UniqueMessage(), 0, 3);
+    plat::PostMessage(main->Handle(), main->UniqueMessage(), 0, unique_message::kGroupPopup);
   }
 }
 

@@ -13,19 +13,17 @@ namespace {
 // mailbox after it was changed from outside.
 constexpr plat::WParam kShowMailboxTimer = 2350;
 
-std::string Copy(const char* text) { return text ? std::string(text) : std::string(); }
-
 }  // namespace
 
 THostAccess BindHostAccess() {
   const TVelmoApi& api = HostApi();
   THostAccess host;
-  if (api.VMA_GetDataFolder) host.dataFolder = [&api] { return Copy(api.VMA_GetDataFolder()); };
+  if (api.VMA_GetDataFolder) host.dataFolder = [&api] { return HostText(api.VMA_GetDataFolder); };
   if (api.VMA_GetCurrentMailBox) {
-    host.currentMailbox = [&api] { return Copy(api.VMA_GetCurrentMailBox()); };
+    host.currentMailbox = [&api] { return HostText(api.VMA_GetCurrentMailBox); };
   }
   if (api.VMA_GetCurrentFolder) {
-    host.currentFolder = [&api] { return Copy(api.VMA_GetCurrentFolder()); };
+    host.currentFolder = [&api] { return HostText(api.VMA_GetCurrentFolder); };
   }
   if (api.VMA_SetCurrentMailBox) {
     host.setCurrentMailbox = [&api](const std::string& mailbox) {
@@ -50,7 +48,7 @@ THostAccess BindHostAccess() {
   if (api.VMA_GetHeader) {
     host.header = [&api](const std::string& mail) {
       char* block = api.VMA_GetHeader(mail.c_str());
-      std::string text = Copy(block);
+      std::string text = block != nullptr ? std::string(block) : std::string();
       if (block != nullptr && api.VMA_Free) api.VMA_Free(block);
       return text;
     };

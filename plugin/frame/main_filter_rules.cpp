@@ -11,6 +11,7 @@
 #include "plugin/hostfiles/filter_rules.h"
 #include "plugin/hostfiles/rule_folder.h"
 #include "plugin/hostfiles/subscribed_groups.h"
+#include "plugin/strings/unique_message.h"
 
 namespace orvane {
 
@@ -57,7 +58,7 @@ TStatus TOrvaneMain::RewriteFilterRules() {
   const TVelmoApi& api = HostApi();
   if (api.VMA_Command) api.VMA_Command(HostWindows().main, "FilteringMgr");
   PauseHandlingMessages(kHostPause);
-  SetHostDialogState(1);
+  SetHostDialogState(kHostDialogCloseFilterManager);
   if (const int command = HostDialogStepCommand(); command != 0) {
     plat::PostMessage(HostWindows().main, plat::kWmCommand, static_cast<plat::WParam>(command), 0);
   }

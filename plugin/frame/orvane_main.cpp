@@ -17,6 +17,7 @@
 #include "plugin/settings/server_paths.h"
 #include "plugin/settings/settings_path.h"
 #include "plugin/strings/orvanestrings.h"
+#include "plugin/strings/unique_message.h"
 
 namespace orvane {
 
@@ -27,9 +28,6 @@ constexpr unsigned kTimerIntervalMs = 5000;
 
 // Atom texts are at most 255 characters; the receiver reads at most 256.
 constexpr int kAtomReadChars = 256;
-
-// wParam / lParam as the signed values the senders use.
-constexpr std::intptr_t Signed(plat::WParam value) { return static_cast<std::intptr_t>(value); }
 
 // Reads the atom's text, trimmed, and deletes the atom: the receiver of an
 // atom always deletes it.
@@ -120,14 +118,14 @@ TOrvaneMain::TOrvaneMain(const THostWindows& host, int versionNumber)
 
   status_ = FindStatusHandles(host_.main);
   protocolAbortEvent_ = plat::Event::Create(true, false, kProtocolAbortEventName);
-  uniqueMessage_ = plat::RegisterWindowMessage(kUniqueMessageName);
+  uniqueMessage_ = plat::RegisterWindowMessage(unique_message::kName);
   gatewayThread_ = std::make_unique<TOrvaneThread>(host_.main, settings_.Pop3, uniqueMessage_);
 
   sockEvent_ = plat::Event::Create(false, false, kSockEventName);
   timerEvent_ = plat::Event::Create(false, false, kTimerEventName);
   asyncAbortEvent_ = plat::Event::Create(false, false, kAsyncAbortEventName);
 
-  SetHostDialogState(0);
+  SetHostDialogState(kHostDialogIdle);
 
   // The window has no size and is never shown; NewsProtocolHandler finds it
   // by its class name under the host main window.
@@ -159,7 +157,8 @@ TOrvaneMain::TOrvaneMain(const THostWindows& host, int versionNumber)
   sockWorker_->Resume();
 
   if (upgradePending_ && handle_ != 0) {
-    plat::PostMessage(handle_, uniqueMessage_, static_cast<plat::WParam>(-3), -3);
+    plat::PostMessage(handle_, uniqueMessage_, unique_message::AsWParam(unique_message::kUpgrade),
+                      unique_message::kUpgrade);
   }
 }
 
@@ -244,7 +243,7 @@ plat::LResult TOrvaneMain::WindowProc(std::uint32_t msg, plat::WParam wParam, pl
     return 0;
   }
   if (msg == plat::kWmCommand) {
-    const std::intptr_t item = Signed(wParam);
+    const std::intptr_t item = unique_message::SignedWParam(wParam);
     if (item >= 0 && item < static_cast<std::intptr_t>(groupPopupList_.size())) {
       GroupPopupChosen(static_cast<int>(item & 0xFFFF));
       groupPopupList_.clear();
@@ -253,49 +252,50 @@ plat::LResult TOrvaneMain::WindowProc(std::uint32_t msg, plat::WParam wParam, pl
   return 0;
 }
 
-// Actions by argument pair:
-//   -1 / -1     probe from a second process: answers -1;
-//   -3 / -3     the upgrade of older files, queued at start-up;
-//   -4 / 0      the gateway asks for the body download worker: -1;
-//   -4 / -1     the gateway stops the worker: -1;
-//   atom / 0    a news link handed over by a second process;
-//   atom / 1    a progress or log text for the host's status bar;
-//   atom / 2    a request for the body download worker;
-//   0 / 3       open the newsgroup pop-up;
-//   atom / 100  a finished body download (path of the message file).
+// Actions by argument pair (plugin/strings/unique_message.h):
+//   kProbe / kProbe             probe from a second process: kProbeAnswer;
+//   kUpgrade / kUpgrade         the upgrade of older files, queued at start-up;
+//   kSockWorker / start, stop   the gateway starts or stops the body download
+//                               worker: kSockWorkerAnswer;
+//   atom / kLink                a news link handed over by a second process;
+//   atom / kStatusText          a progress or log text for the host's status bar;
+//   atom / kWorkerRequest       a request for the body download worker;
+//   0 / kGroupPopup             open the newsgroup pop-up;
+//   atom / kFinishedRequest     a finished body download (path of the message file).
 // Any other pair is ignored with 0.
 plat::LResult TOrvaneMain::OnUniqueMessage(plat::WParam wParam, plat::LParam lParam) {
-  const std::intptr_t w = Signed(wParam);
-  if (w == -1 && lParam == -1) return -1;
-  if (w == -3 && lParam == -3) {
+  using namespace unique_message;
+  const std::intptr_t w = SignedWParam(wParam);
+  if (w == kProbe && lParam == kProbe) return kProbeAnswer;
+  if (w == kUpgrade && lParam == kUpgrade) {
     RunUpgradeStep(SettingsPath());
     return 0;
   }
-  if (w == -4) {
-    if (lParam == 0) {
+  if (w == kSockWorker) {
+    if (lParam == kSockWorkerStart) {
       StartSockWorker();
-      return -1;
+      return kSockWorkerAnswer;
     }
-    if (lParam == -1) {
+    if (lParam == kSockWorkerStop) {
       StopSockWorker();
-      return -1;
+      return kSockWorkerAnswer;
     }
     return 0;
   }
   switch (lParam) {
-    case 0:
+    case kLink:
       if (wParam != 0) OpenLink(wParam);
       break;
-    case 1:
+    case kStatusText:
       ShowStatusText(wParam);
       break;
-    case 2:
+    case kWorkerRequest:
       AcceptRequest(wParam);
       break;
-    case 3:
+    case kGroupPopup:
       if (wParam == 0) OpenGroupPopup();
       break;
-    case 100:
+    case kFinishedRequest:
       AcceptFinishedRequest(wParam);
       break;
     default:
@@ -347,11 +347,8 @@ void TOrvaneMain::AcceptFinishedRequest(plat::WParam atom) {
 void TOrvaneMain::OpenGroupPopup() {
   groupPopupList_ = FillGroupPopup();
   std::string folderGroup;
-  if (HostApi().VMA_GetCurrentFolder && HostApi().VMA_GetDataFolder) {
-    const std::string dataFolder = HostApi().VMA_GetDataFolder();
-    const std::string folder = HostApi().VMA_GetCurrentFolder();
-    folderGroup = FolderNewsgroup(dataFolder, folder);
-  }
+  const std::string folder = HostText(HostApi().VMA_GetCurrentFolder);
+  if (!folder.empty()) folderGroup = FolderNewsgroup(HostText(HostApi().VMA_GetDataFolder), folder);
   int checked = -1;
   for (size_t i = 0; i < groupPopupList_.size(); ++i) {
     if (Trimmed(groupPopupList_[i]) == folderGroup) checked = static_cast<int>(i);

@@ -25,8 +25,8 @@
 
 namespace orvane {
 
-// Names of the plug-in's shared events and message.
-inline constexpr const char* kUniqueMessageName = "OrvaneUniqueMessage";
+// Names of the plug-in's shared events (the message's name and codes are in
+// plugin/strings/unique_message.h).
 inline constexpr const char* kProtocolAbortEventName = "OrvaneProtocolAbortEvent";
 inline constexpr const char* kSockEventName = "OrvaneASyncSockEvent";
 inline constexpr const char* kTimerEventName = "OrvaneASyncTimerEvent";

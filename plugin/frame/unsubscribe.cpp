@@ -80,9 +80,8 @@ void EndSubscriptions(const std::vector<TNewsFolderEntry>& entries) {
 }
 
 void OfferUnsubscribe(std::string_view folderId) {
-  const TVelmoApi& host = HostApi();
-  if (!host.VMA_GetDataFolder) return;
-  const std::string directory = std::string(host.VMA_GetDataFolder()) + std::string(folderId);
+  if (!HostApi().VMA_GetDataFolder) return;
+  const std::string directory = HostText(HostApi().VMA_GetDataFolder) + std::string(folderId);
   const std::vector<TNewsFolderEntry> entries = CollectNewsFolders(directory);
   if (entries.empty()) return;
   std::vector<std::string> groups;

@@ -3,19 +3,10 @@
 #include <vector>
 
 namespace orvane::posting {
-namespace {
 
-std::string Copy(const char* text) { return text == nullptr ? std::string() : std::string(text); }
+std::string TVelmoNewsHost::CurrentFolder() { return HostText(api_.VMA_GetCurrentFolder); }
 
-}  // namespace
-
-std::string TVelmoNewsHost::CurrentFolder() {
-  return api_.VMA_GetCurrentFolder ? Copy(api_.VMA_GetCurrentFolder()) : std::string();
-}
-
-std::string TVelmoNewsHost::DataFolder() {
-  return api_.VMA_GetDataFolder ? Copy(api_.VMA_GetDataFolder()) : std::string();
-}
+std::string TVelmoNewsHost::DataFolder() { return HostText(api_.VMA_GetDataFolder); }
 
 std::string TVelmoNewsHost::ComposeHeader(plat::WindowHandle compose, const std::string& field,
                                           int bufferSize) {
@@ -36,7 +27,7 @@ void TVelmoNewsHost::SetComposeHeader(plat::WindowHandle compose, const std::str
 std::string TVelmoNewsHost::MailHeader(const std::string& mailId) {
   if (!api_.VMA_GetHeader) return {};
   char* header = api_.VMA_GetHeader(mailId.c_str());
-  std::string text = Copy(header);
+  std::string text = header != nullptr ? std::string(header) : std::string();
   if (header != nullptr && api_.VMA_Free) api_.VMA_Free(header);
   return text;
 }

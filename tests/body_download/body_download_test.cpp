@@ -15,6 +15,7 @@
 #include "plugin/frame/orvane_sock_thread.h"
 #include "plugin/gateway/body_download_session.h"
 #include "plugin/strings/orvanestrings.h"
+#include "plugin/strings/unique_message.h"
 #include "tests/fixtures/scripted_nntp_server.h"
 
 namespace orvane::gateway {
@@ -37,9 +38,10 @@ class TTextWindow {
     window_ = plat::CreateWindow(
         "TestWindow", 0,
         [this](plat::WindowHandle, std::uint32_t msg, plat::WParam wParam, plat::LParam lParam) {
-          if (msg != plat::RegisterWindowMessage("OrvaneUniqueMessage")) return plat::LResult{0};
+          if (msg != plat::RegisterWindowMessage(unique_message::kName)) return plat::LResult{0};
           const auto atom = static_cast<plat::Atom>(wParam);
-          (lParam == 100 ? completions : progress).push_back(plat::GlobalGetAtomName(atom));
+          (lParam == unique_message::kFinishedRequest ? completions : progress)
+              .push_back(plat::GlobalGetAtomName(atom));
           plat::GlobalDeleteAtom(atom);
           return plat::LResult{0};
         });
@@ -47,8 +49,8 @@ class TTextWindow {
   ~TTextWindow() { plat::DestroyWindow(window_); }
   plat::WindowHandle Handle() const { return window_; }
 
-  std::vector<std::string> completions;  // lParam 100
-  std::vector<std::string> progress;     // lParam 1
+  std::vector<std::string> completions;  // lParam kFinishedRequest
+  std::vector<std::string> progress;     // lParam kStatusText
 
  private:
   plat::WindowHandle window_ = 0;

@@ -25,13 +25,13 @@ HOST_EXPORT const char* PLAT_STDCALL VMA_GetDataFolder(void) {
   return FakeHost().dataFolder.c_str();
 }
 HOST_EXPORT const char* PLAT_STDCALL VMA_GetCurrentFolder(void) {
-  return FakeHost().currentFolder.c_str();
+  return FakeHost().nothingCurrent ? nullptr : FakeHost().currentFolder.c_str();
 }
 HOST_EXPORT const char* PLAT_STDCALL VMA_GetCurrentMailBox(void) {
-  return FakeHost().currentMailbox.c_str();
+  return FakeHost().nothingCurrent ? nullptr : FakeHost().currentMailbox.c_str();
 }
 HOST_EXPORT const char* PLAT_STDCALL VMA_GetCurrentMail(void) {
-  return FakeHost().currentMail.c_str();
+  return FakeHost().nothingCurrent ? nullptr : FakeHost().currentMail.c_str();
 }
 HOST_EXPORT int PLAT_STDCALL VMA_SetMessageText(VmaWindow window, const char* text) {
   FakeHost().messageTexts.emplace_back(window, text);

@@ -18,6 +18,9 @@ struct FakeHostState {
   std::string currentFolder;
   std::string currentMailbox;
   std::string currentMail;
+  // Nothing is current: VMA_GetCurrentFolder, VMA_GetCurrentMailBox and
+  // VMA_GetCurrentMail return null, as the host does then.
+  bool nothingCurrent = false;
   std::vector<std::pair<plat::WindowHandle, std::string>> messageTexts;  // VMA_SetMessageText
   std::vector<int> connectCalls;                                         // VMA_Connect
   std::vector<std::pair<std::string, std::string>> setSources;           // VMA_SetSource

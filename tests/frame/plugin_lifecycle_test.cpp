@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "plugin/strings/orvanestrings.h"
+#include "plugin/strings/unique_message.h"
 #include "tests/frame/plugin_fixture.h"
 
 namespace frame_test {
@@ -119,22 +120,23 @@ TEST_F(PluginLifecycleTest, UniqueMessageProbeAndUnknownPairs) {
   WriteFile(SettingsFile(), "[News]\r\nPOP3=0\r\nVersion=20000\r\n");
   Start();
   const plat::WindowHandle window = MainObjectWindow();
-  const std::uint32_t unique = plat::RegisterWindowMessage("OrvaneUniqueMessage");
+  const std::uint32_t unique = plat::RegisterWindowMessage(orvane::unique_message::kName);
   auto send = [&](std::intptr_t w, std::intptr_t l) {
     return plat::SendMessage(window, unique, static_cast<plat::WParam>(w), l);
   };
-  EXPECT_EQ(send(-1, -1), -1);
+  using namespace orvane::unique_message;
+  EXPECT_EQ(send(kProbe, kProbe), kProbeAnswer);
   for (auto [w, l] : std::vector<std::pair<std::intptr_t, std::intptr_t>>{
            {-4, 7}, {-2, -2}, {-1, -3}, {-3, -1}, {5, 99}, {0, 4}}) {
     EXPECT_EQ(send(w, l), 0) << w << "/" << l;
   }
   // The gateway stops and restarts the body download worker.
   const int threads = plat::LiveThreadCount();
-  EXPECT_EQ(send(-4, -1), -1);
+  EXPECT_EQ(send(kSockWorker, kSockWorkerStop), kSockWorkerAnswer);
   EXPECT_EQ(plat::LiveThreadCount(), threads - 1);
-  EXPECT_EQ(plat::LiveTimerCount(), before_.timers);  // the timer stops with it
-  EXPECT_EQ(send(-4, -1), -1);                        // stopping again is harmless
-  EXPECT_EQ(send(-4, 0), -1);
+  EXPECT_EQ(plat::LiveTimerCount(), before_.timers);                 // the timer stops with it
+  EXPECT_EQ(send(kSockWorker, kSockWorkerStop), kSockWorkerAnswer);  // stopping again is harmless
+  EXPECT_EQ(send(kSockWorker, kSockWorkerStart), kSockWorkerAnswer);
   EXPECT_EQ(plat::LiveThreadCount(), threads);
   EXPECT_EQ(plat::LiveTimerCount(), before_.timers + 1);
   Stop();
@@ -143,10 +145,10 @@ TEST_F(PluginLifecycleTest, UniqueMessageProbeAndUnknownPairs) {
 
 TEST_F(PluginLifecycleTest, StatusTextAtomReachesHostAndIsDeleted) {
   Start();
-  const std::uint32_t unique = plat::RegisterWindowMessage("OrvaneUniqueMessage");
+  const std::uint32_t unique = plat::RegisterWindowMessage(orvane::unique_message::kName);
   const plat::Atom atom = plat::GlobalAddAtom("  Receiving <a@b> 10/20 ");
   ASSERT_NE(atom, 0);
-  plat::PostMessage(MainObjectWindow(), unique, atom, 1);
+  plat::PostMessage(MainObjectWindow(), unique, atom, orvane::unique_message::kStatusText);
   DrainMessages();
   ASSERT_EQ(FakeHost().messageTexts.size(), 1u);
   EXPECT_EQ(FakeHost().messageTexts[0].first, FakeHost().mainWindow);
@@ -161,11 +163,11 @@ TEST_F(PluginLifecycleTest, WorkerRequestIsDroppedOfflineAndQueuedOnline) {
               std::string("[News]\r\nVersion=20000\r\nOnline=") + (online ? "1" : "0") + "\r\n");
     FakeHost().connectCalls.clear();
     Start();
-    const std::uint32_t unique = plat::RegisterWindowMessage("OrvaneUniqueMessage");
+    const std::uint32_t unique = plat::RegisterWindowMessage(orvane::unique_message::kName);
     // A numeric address that refuses at once: the worker serves the request
     // without a name lookup, whose thread would outlive the unloaded library.
     const plat::Atom atom = plat::GlobalAddAtom("1A2B 127.0.0.1:1 1alt.test");
-    plat::PostMessage(MainObjectWindow(), unique, atom, 2);
+    plat::PostMessage(MainObjectWindow(), unique, atom, orvane::unique_message::kWorkerRequest);
     DrainMessages();
     EXPECT_EQ(plat::LiveAtomCount(), before_.atoms);
     EXPECT_EQ(FakeHost().connectCalls, online ? std::vector<int>{1} : std::vector<int>{});
@@ -185,13 +187,14 @@ TEST_F(PluginLifecycleTest, FinishedDownloadReplacesTheMailSource) {
       {"folder/?12\r\n   \r\nSubject: hi\r\n", false},  // no message after the identifier
   };
   Start();
-  const std::uint32_t unique = plat::RegisterWindowMessage("OrvaneUniqueMessage");
+  const std::uint32_t unique = plat::RegisterWindowMessage(orvane::unique_message::kName);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     FakeHost().setSources.clear();
     const auto file = dir_ / "body.tmp";
     WriteFile(file, c.file);
-    plat::PostMessage(MainObjectWindow(), unique, plat::GlobalAddAtom(file.string()), 100);
+    plat::PostMessage(MainObjectWindow(), unique, plat::GlobalAddAtom(file.string()),
+                      orvane::unique_message::kFinishedRequest);
     DrainMessages();
     EXPECT_FALSE(std::filesystem::exists(file));
     if (c.replaces) {
@@ -313,6 +316,21 @@ TEST_F(PluginDragDropTest, DeletingANewsFolderFromTheTreeOffersToUnsubscribeWhil
   Stop();
   plat::SendMessage(main, plat::kWmCommand, 0x8044, 0);  // hooks gone
   EXPECT_EQ(plat::ShownMessageBoxes().size(), 1u);
+  plat::SetFocus(0);
+}
+
+// With nothing current the host returns null texts: deleting from the folder
+// tree and the newsgroup pop-up then find nothing to act on.
+TEST_F(PluginDragDropTest, NothingCurrentInTheHostIsNoFolderToUnsubscribe) {
+  FakeHost().nothingCurrent = true;
+  Start();
+  plat::SetFocus(FakeHost().folderTree);
+  plat::SendMessage(FakeHost().mainWindow, plat::kWmCommand, 0x8044, 0);
+  plat::PostMessage(MainObjectWindow(), plat::RegisterWindowMessage(orvane::unique_message::kName),
+                    0, orvane::unique_message::kGroupPopup);
+  DrainMessages();
+  EXPECT_TRUE(plat::ShownMessageBoxes().empty());
+  EXPECT_NE(ReadFile(stateFile_).find("alt.test=1-10"), std::string::npos);
   plat::SetFocus(0);
 }
 
