@@ -1,6 +1,7 @@
 #include "plugin/frame/frame_thread.h"
 
 #include "platform/message_queue.h"
+#include "plugin/frame/gateway_hooks.h"
 
 namespace orvane {
 
@@ -20,9 +21,13 @@ bool TFrameThread::Resume() {
   if (started_) return false;
   started_ = true;
   return thread_.Start([this] {
-    Run();
+    plat::RunGuarded([this] { Run(); }, [this](const std::string& what) { RunFailed(what); });
     done_->Set();
   });
+}
+
+void TFrameThread::RunFailed(const std::string& what) {
+  AddConnectionLogLine("!!! Thread ended by an error: " + what);
 }
 
 void TFrameThread::Terminate() {

@@ -1,11 +1,13 @@
 // A thread that is created suspended, told to terminate by a flag, and waited
 // for by a user-interface thread that keeps handling its messages meanwhile
-// (a worker may send messages to that thread while it ends).
+// (a worker may send messages to that thread while it ends). Nothing that
+// Run throws ends the process.
 #pragma once
 
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "platform/event.h"
 #include "platform/thread.h"
@@ -35,7 +37,12 @@ class TFrameThread {
 
  protected:
   // The thread's work; should return soon after Terminated() becomes true.
+  // An exception that leaves it ends the thread, never the process: it goes
+  // to RunFailed, and the thread then ends as if Run had returned.
   virtual void Run() = 0;
+  // Reports an exception that ended Run (`what` describes it). By default a
+  // "!!! " line in the gateway's connection log.
+  virtual void RunFailed(const std::string& what);
   // For run procedures with a message loop: waits until a message arrives
   // for the thread or Terminate is called (or `timeoutMs` passes, -1 never).
   void WaitForWork(int timeoutMs);

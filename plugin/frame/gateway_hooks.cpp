@@ -16,11 +16,6 @@ namespace orvane {
 
 namespace {
 
-// A host text copied at once, as every host text must be.
-std::string HostText(const char* text) {
-  return text != nullptr ? std::string(text) : std::string();
-}
-
 // The worker's view of the gateway's body download session.
 class TBodySockSession final : public TSockSession {
  public:
@@ -42,16 +37,11 @@ plat::WindowHandle CreateGatewayForm(const TGatewayContext& context) {
   config.plugin_main_window = context.pluginMainWindow;
   config.settings = [settings = context.settings] { return settings; };
   config.online = context.online;
-  config.current_host_folder = [] {
-    const TVelmoApi& host = HostApi();
-    return host.VMA_GetCurrentFolder ? Trimmed(HostText(host.VMA_GetCurrentFolder()))
-                                     : std::string();
-  };
+  config.current_host_folder = [] { return Trimmed(HostText(HostApi().VMA_GetCurrentFolder)); };
   config.read_news_folder = [](const std::string& folderId) -> std::optional<gateway::NewsFolder> {
-    const TVelmoApi& host = HostApi();
-    if (!host.VMA_GetDataFolder) return std::nullopt;
+    if (!HostApi().VMA_GetDataFolder) return std::nullopt;
     const std::string path =
-        gateway::FolderNewsIniPath(HostText(host.VMA_GetDataFolder()), folderId);
+        gateway::FolderNewsIniPath(HostText(HostApi().VMA_GetDataFolder), folderId);
     if (path.empty()) return std::nullopt;
     return gateway::ReadNewsFolder(path);
   };
@@ -62,12 +52,14 @@ void ReleaseGatewayForm() { gateway::ReleaseProtocolForm(); }
 
 bool GatewayFormAlive() { return gateway::ProtocolForm() != nullptr; }
 
+void AddConnectionLogLine(const std::string& line) {
+  if (gateway::TOrvaneProtocolForm* form = gateway::ProtocolForm()) form->AddLog(line);
+}
+
 std::unique_ptr<TSockSession> CreateSockSession(plat::WindowHandle mainWindow) {
   gateway::TBodyDownloadConfig config;
   config.mainWindow = mainWindow;
-  config.log = [](const std::string& line) {
-    if (gateway::TOrvaneProtocolForm* form = gateway::ProtocolForm()) form->AddLog(line);
-  };
+  config.log = AddConnectionLogLine;
   config.credentials = [](const std::string& serverKey, std::string& user, std::string& password) {
     // An undecodable stored password stays empty; the server's answer to the
     // login then tells the requester.

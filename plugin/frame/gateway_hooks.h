@@ -36,6 +36,10 @@ void ReleaseGatewayForm();
 // True while the published gateway form exists.
 bool GatewayFormAlive();
 
+// Adds a line to the gateway form's connection log; nothing when no form
+// exists. Any thread.
+void AddConnectionLogLine(const std::string& line);
+
 // The body download worker's NNTP session and request handling (owned by
 // TOrvaneSockThread, used only on the worker thread after creation).
 class TSockSession {

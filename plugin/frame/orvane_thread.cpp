@@ -3,6 +3,7 @@
 #include "platform/message_queue.h"
 #include "plugin/frame/gateway_hooks.h"
 #include "plugin/frame/orvaneglobal.h"
+#include "plugin/strings/unique_message.h"
 
 namespace orvane {
 
@@ -25,14 +26,21 @@ void TOrvaneThread::Run() {
   // Windows made on this thread must not belong to the host's main window.
   SetDialogOwnerWindow(0);
   context_.hostMainWindow = hostMainWindow_;
-  const plat::WindowHandle form = CreateGatewayForm(context_);
-  if (form != 0) {
-    plat::PostMessage(form, uniqueMessage_, static_cast<plat::WParam>(pop3Port_), -1);
-  }
-  while (!Terminated()) {
-    plat::ProcessMessages();
-    WaitForWork(-1);
-  }
+  // Whatever ends the loop, an error included, the form is released here,
+  // on the thread that owns its window.
+  plat::RunGuarded(
+      [this] {
+        const plat::WindowHandle form = CreateGatewayForm(context_);
+        if (form != 0) {
+          plat::PostMessage(form, uniqueMessage_, static_cast<plat::WParam>(pop3Port_),
+                            unique_message::kStartListener);
+        }
+        while (!Terminated()) {
+          plat::ProcessMessages();
+          WaitForWork(-1);
+        }
+      },
+      [this](const std::string& what) { RunFailed(what); });
   ReleaseGatewayForm();
   // The form closes its sockets through its own messages; keep handling
   // them until it is gone.

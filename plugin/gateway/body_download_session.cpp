@@ -1,20 +1,21 @@
 #include "plugin/gateway/body_download_session.h"
 
-#include <exception>
 #include <optional>
 
 #include "platform/atom.h"
 #include "platform/message_queue.h"
+#include "platform/thread.h"
 #include "plugin/gateway/text_util.h"
 #include "plugin/settings/atomic_file.h"
 #include "plugin/strings/orvanestrings.h"
+#include "plugin/strings/unique_message.h"
 
 namespace orvane::gateway {
 
 namespace {
 
-constexpr plat::LParam kProgress = 1;
-constexpr plat::LParam kCompletion = 100;
+constexpr plat::LParam kProgress = unique_message::kStatusText;
+constexpr plat::LParam kCompletion = unique_message::kFinishedRequest;
 constexpr std::size_t kMaxAtomText = 255;
 
 // Holds back "Receiving " texts that come faster than the interval, so that a
@@ -54,7 +55,7 @@ class TProgressThrottle {
 
 TBodyDownloadSession::TBodyDownloadSession(TBodyDownloadConfig config)
     : config_(std::move(config)),
-      uniqueMessage_(plat::RegisterWindowMessage("OrvaneUniqueMessage")) {
+      uniqueMessage_(plat::RegisterWindowMessage(unique_message::kName)) {
   sock_.TimeOut = config_.timeoutMs;
   sock_.OnLogOutput = [this](const std::string& line) { Log(line); };
 }
@@ -70,39 +71,43 @@ void TBodyDownloadSession::RunRequest(std::string_view text) {
     std::atomic<bool>& flag;
     ~TRunning() { flag = false; }
   } running{running_};
-  try {
-    if (!Open(request.host, request.port)) {
-      Post(request.replyWindow, "err", kCompletion);
-      return;
-    }
-    if (request.kind == '1') {
-      CheckGroup(request.replyWindow, request.payload);
-    } else {
-      DownloadBody(request.replyWindow, request.payload);
-    }
-  } catch (const std::exception& error) {
-    // Out of memory, most likely. The message file is only ever replaced
-    // whole, so it is still the requester's; the connection's state is
-    // unknown.
-    Log(std::string("!!! ") + error.what());
-    sock_.Disconnect();
-  }
+  const bool completed = plat::RunGuarded(
+      [&] {
+        if (!Open(request.host, request.port)) {
+          Post(request.replyWindow, "err", kCompletion);
+          return;
+        }
+        if (request.kind == '1') {
+          CheckGroup(request.replyWindow, request.payload);
+        } else {
+          DownloadBody(request.replyWindow, request.payload);
+        }
+      },
+      [this](const std::string& what) { Log("!!! " + what); });
+  // After an error (out of memory, most likely) the message file is still
+  // the requester's, since it is only ever replaced whole; the connection's
+  // state is unknown.
+  if (!completed) sock_.Disconnect();
 }
 
 void TBodyDownloadSession::Cancel() {
-  if (running_) sock_.Cancel();
+  if (!running_) return;
+  spoiled_ = true;
+  sock_.Cancel();
 }
 
 void TBodyDownloadSession::Quit() {
-  sock_.Quit();
+  // A cancelled request leaves the connection in an unknown state, and its
+  // server may not answer at all: it is closed without waiting for a reply.
+  if (!spoiled_) sock_.Quit();
   if (sock_.Connected()) sock_.Disconnect();
 }
 
 bool TBodyDownloadSession::Open(const std::string& host, int port) {
-  reused_ =
-      sock_.Connected() && !sock_.Aborted() && EqualsNoCase(sock_.Host, host) && sock_.Port == port;
+  reused_ = sock_.Connected() && !spoiled_ && EqualsNoCase(sock_.Host, host) && sock_.Port == port;
   if (reused_) return true;
   if (sock_.Connected()) Quit();
+  spoiled_ = false;
   sock_.Host = host;
   sock_.Port = port;
   return Login();
@@ -121,7 +126,7 @@ bool TBodyDownloadSession::Login() {
 
 std::string TBodyDownloadSession::Command(const std::string& command) {
   std::string reply = sock_.SendCommand(command);
-  if (reply.empty() && reused_ && !sock_.Aborted()) {
+  if (reply.empty() && reused_ && !spoiled_) {
     // The server may have closed the idle connection: one fresh login.
     reused_ = false;
     sock_.Disconnect();

@@ -16,6 +16,7 @@
 #include "plugin/settings/settings_path.h"
 #include "plugin/strings/format_msg.h"
 #include "plugin/strings/orvanestrings.h"
+#include "plugin/strings/unique_message.h"
 
 namespace orvane::gateway {
 
@@ -34,8 +35,8 @@ constexpr plat::WParam kPowerResumeAutomatic = 18;
 constexpr std::size_t kDrainBytes = 1 << 20;
 constexpr int kDrainMs = 2000;
 
-// wParam -4 of "OrvaneUniqueMessage": the gateway's power notice to the main window.
-constexpr plat::WParam kPowerNotice = static_cast<plat::WParam>(-4);
+// The atom table takes at most 255 characters per text.
+constexpr int kMaxAtomText = 255;
 
 }  // namespace
 
@@ -70,11 +71,16 @@ struct TOrvaneProtocolForm::Connection {
 
 TOrvaneProtocolForm::TOrvaneProtocolForm(GatewayFormConfig config)
     : config_(std::move(config)),
-      unique_message_(plat::RegisterWindowMessage("OrvaneUniqueMessage")) {
+      unique_message_(plat::RegisterWindowMessage(unique_message::kName)) {
   window_ = plat::CreateWindow(
       "TOrvaneProtocolForm", 0,
       [this](plat::WindowHandle, std::uint32_t msg, plat::WParam wParam, plat::LParam lParam) {
-        return WindowProc(msg, wParam, lParam);
+        // Called from the thread's message loop: nothing may be thrown into it.
+        plat::LResult result = 0;
+        plat::RunGuarded(
+            [&] { result = WindowProc(msg, wParam, lParam); },
+            [this](const std::string& what) { log_.Add("!!! Gateway form: " + what); });
+        return result;
       },
       "OrvaneProtocolForm");
   g_protocol_form.store(this);
@@ -103,14 +109,14 @@ TOrvaneProtocolForm::~TOrvaneProtocolForm() {
 plat::LResult TOrvaneProtocolForm::WindowProc(std::uint32_t msg, plat::WParam wParam,
                                               plat::LParam lParam) {
   if (msg == unique_message_) {
-    if (lParam == -1) {
+    if (lParam == unique_message::kStartListener) {
       if (wParam != 0) StartServer(static_cast<int>(wParam));
-    } else if (lParam == 1 || lParam == 2) {
+    } else if (lParam == unique_message::kStatusText || lParam == unique_message::kWorkerRequest) {
       const auto atom = static_cast<plat::Atom>(wParam);
       if (atom != 0) {
-        const std::string text(Trim(plat::GlobalGetAtomName(atom, 255)));
+        const std::string text(Trim(plat::GlobalGetAtomName(atom, kMaxAtomText)));
         plat::GlobalDeleteAtom(atom);
-        if (lParam == 1) log_.Add(text);
+        if (lParam == unique_message::kStatusText) log_.Add(text);
       }
     }
     return 0;
@@ -132,14 +138,18 @@ void TOrvaneProtocolForm::OnPowerBroadcast(plat::WParam event) {
   }
   switch (event) {
     case kPowerSuspend:
-      plat::SendMessage(config_.plugin_main_window, unique_message_, kPowerNotice, -1);
+      plat::SendMessage(config_.plugin_main_window, unique_message_,
+                        unique_message::AsWParam(unique_message::kSockWorker),
+                        unique_message::kSockWorkerStop);
       StopServer();
       break;
     case kPowerQuerySuspendFailed:
     case kPowerResumeCritical:
     case kPowerResumeSuspend:
     case kPowerResumeAutomatic:
-      plat::SendMessage(config_.plugin_main_window, unique_message_, kPowerNotice, 0);
+      plat::SendMessage(config_.plugin_main_window, unique_message_,
+                        unique_message::AsWParam(unique_message::kSockWorker),
+                        unique_message::kSockWorkerStart);
       if (requested_port_ != 0) StartServer(requested_port_);
       break;
     default:
@@ -160,7 +170,7 @@ bool TOrvaneProtocolForm::StartServer(int port) {
   }
   listener_ = std::move(listener);
   accept_stop_.Reset();
-  accept_thread_.Start([this, listener = listener_.get()] { AcceptLoop(listener); });
+  accept_thread_.Start([this, listener = listener_.get()] { AcceptConnections(listener); });
   return true;
 }
 
@@ -194,6 +204,12 @@ void TOrvaneProtocolForm::AcceptLoop(plat::net::TcpListener* listener) {
   }
 }
 
+void TOrvaneProtocolForm::AcceptConnections(plat::net::TcpListener* listener) {
+  // An error here ends the accepting, not the process; open connections go on.
+  plat::RunGuarded([this, listener] { AcceptLoop(listener); },
+                   [this](const std::string& what) { log_.Add("!!! POP3 listener: " + what); });
+}
+
 void TOrvaneProtocolForm::ReapFinished() {
   std::list<std::unique_ptr<Connection>> done;
   {
@@ -211,16 +227,37 @@ void TOrvaneProtocolForm::ReapFinished() {
 }
 
 void TOrvaneProtocolForm::Serve(Connection* connection) {
+  // An error inside the dialogue ends this connection only: it is logged,
+  // the client hangs up (saving the state file) and the socket closes.
+  plat::RunGuarded([this, connection] { ServeClient(connection); },
+                   [this](const std::string& what) { log_.Add("!!! POP3 connection: " + what); });
+  connection->socket.Close();
+  connection->finished = true;
+}
+
+void TOrvaneProtocolForm::ServeClient(Connection* connection) {
   PopSocketTransport transport(connection->socket, connection->wake,
                                TPopServerClient::kMaxLineBytes);
   NntpSessionFactory factory =
       config_.session_factory ? config_.session_factory : NntpSessionFactory(MakeOrvaneSockSession);
-  {
-    TPopServerClient client(*this, transport, factory);
-    {
-      std::lock_guard<std::mutex> lock(connection->client_mutex);
-      connection->client = &client;
+  TPopServerClient client(*this, transport, factory);
+  // The form's shutdown cancels the client through this pointer: it is
+  // cleared before the client goes, on every way out.
+  struct Published {
+    Connection& connection;
+    Published(Connection& c, TPopServerClient& client) : connection(c) {
+      std::lock_guard<std::mutex> lock(connection.client_mutex);
+      connection.client = &client;
     }
+    ~Published() {
+      std::lock_guard<std::mutex> lock(connection.client_mutex);
+      connection.client = nullptr;
+    }
+    Published(const Published&) = delete;
+    Published& operator=(const Published&) = delete;
+  };
+  {
+    const Published published(*connection, client);
     client.Greet();
     std::string line;
     while (transport.Connected()) {
@@ -238,14 +275,8 @@ void TOrvaneProtocolForm::Serve(Connection* connection) {
         transport.WaitAndRead();
       }
     }
-    {
-      std::lock_guard<std::mutex> lock(connection->client_mutex);
-      connection->client = nullptr;
-    }
-    client.HangUp();
   }
-  connection->socket.Close();
-  connection->finished = true;
+  client.HangUp();
 }
 
 int TOrvaneProtocolForm::ConnectionCount() const {
@@ -255,10 +286,10 @@ int TOrvaneProtocolForm::ConnectionCount() const {
 }
 
 void TOrvaneProtocolForm::ProgressNotice(const std::string& text) {
-  // The atom table takes at most 255 characters per text.
-  const plat::Atom atom = plat::GlobalAddAtom(std::string_view(text).substr(0, 255));
+  const plat::Atom atom = plat::GlobalAddAtom(std::string_view(text).substr(0, kMaxAtomText));
   if (atom == 0) return;
-  if (!plat::PostMessage(config_.plugin_main_window, unique_message_, atom, 1)) {
+  if (!plat::PostMessage(config_.plugin_main_window, unique_message_, atom,
+                         unique_message::kStatusText)) {
     plat::GlobalDeleteAtom(atom);  // nobody will receive it
   }
 }

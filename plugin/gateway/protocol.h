@@ -112,8 +112,12 @@ class TOrvaneProtocolForm : public PopGatewayHost {
 
   plat::LResult WindowProc(std::uint32_t msg, plat::WParam wParam, plat::LParam lParam);
   void OnPowerBroadcast(plat::WParam event);
+  // The accept thread's body and the loop it runs.
+  void AcceptConnections(plat::net::TcpListener* listener);
   void AcceptLoop(plat::net::TcpListener* listener);
+  // A connection thread's body and the dialogue it runs.
   void Serve(Connection* connection);
+  void ServeClient(Connection* connection);
   void ReapFinished();
 
   GatewayFormConfig config_;

@@ -55,7 +55,16 @@ TGetGroupThread::~TGetGroupThread() {
 }
 
 bool TGetGroupThread::Resume() {
-  return thread_.Start([this] { Execute(); });
+  return thread_.Start([this] {
+    plat::RunGuarded([this] { Execute(); },
+                     [this](const std::string& what) {
+                       // A list cut short by an error is no list.
+                       result_ = -1;
+                       groups_.clear();
+                       Log("!!! " + what);
+                     });
+    finished_->Set();
+  });
 }
 
 void TGetGroupThread::Terminate() {
@@ -91,7 +100,6 @@ void TGetGroupThread::Execute() {
   } else {
     groups_.clear();
   }
-  finished_->Set();
 }
 
 bool TGetGroupThread::Fetch() {

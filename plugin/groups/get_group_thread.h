@@ -25,6 +25,9 @@
 // WaitFor); the last two cancel the socket, so even a read that is waiting
 // ends at once.
 //
+// An exception inside the worker ends the fetch as a failure as well, with a
+// "!!! " line to the log; it never ends the process.
+//
 // Status texts and log lines are delivered on the waiting thread, inside
 // WaitFor: the worker never calls the status control or the log itself.
 #pragma once

@@ -47,7 +47,22 @@ TStatus TPostArticleThread::PrepareArticle(std::unique_ptr<TPostLink> link,
 }
 
 bool TPostArticleThread::Start() {
-  return thread_.Start([this] { Execute(); });
+  return thread_.Start([this] {
+    plat::RunGuarded([this] { Execute(); }, [this](const std::string& what) { Fail(what); });
+    finished_->Set();
+  });
+}
+
+void TPostArticleThread::Fail(const std::string& what) {
+  if (observer_) observer_->OnLog("!!! " + what);
+  Finish(false, what);
+}
+
+void TPostArticleThread::Finish(bool ok, const std::string& error) {
+  succeeded_ = ok;
+  if (ok) return;
+  errorText_ = error;
+  errorAtom_ = plat::GlobalAddAtom(std::string_view(error).substr(0, kMaxAtomText));
 }
 
 std::string TPostArticleThread::TakeErrorText() {
@@ -132,12 +147,7 @@ void TPostArticleThread::Execute() {
     }
   }
   if (link_) link_->Quit();
-  succeeded_ = ok;
-  if (!ok) {
-    errorText_ = error;
-    errorAtom_ = plat::GlobalAddAtom(std::string_view(error).substr(0, kMaxAtomText));
-  }
-  finished_->Set();
+  Finish(ok, error);
 }
 
 }  // namespace orvane::posting

@@ -13,9 +13,11 @@
 // one, and "." (reply must begin with "2"). The first failure ends the post;
 // parts already posted stay posted. The error text is the server's reply line
 // (trimmed), 65235 for a missing file, 65236 for a failed send, or the login's
-// failure (the server's refusal, else the connection problem, else 65236). A
-// failure is always reported as such: Succeeded() is false even where the
-// text alone would be empty.
+// failure (the server's refusal, else the connection problem, else 65236). An
+// exception inside the worker ends the post as failed with its description
+// as the text (and a "!!! " line to the observer). A failure is always
+// reported as such: Succeeded() is false even where the text alone would be
+// empty.
 //
 // The result crosses to the caller as a global atom holding the error text
 // (at most 255 characters), read only after Finished() is set.
@@ -76,7 +78,13 @@ class TPostArticleThread {
   const TTempFileSet& Files() const { return files_; }
 
  private:
+  // The worker's body, run so that an exception ends the post as failed
+  // (Fail: a "!!! " line to the observer, its text as the error), never the
+  // process.
   void Execute();
+  void Fail(const std::string& what);
+  // Records the result: on failure the error text and its atom.
+  void Finish(bool ok, const std::string& error);
   bool PostFile(const std::string& path, std::string& error);
 
   TPostObserver* observer_;

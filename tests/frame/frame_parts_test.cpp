@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <thread>
 
 #include "platform/event.h"
@@ -14,6 +15,8 @@
 #include "platform/thread.h"
 #include "platform/window.h"
 #include "plugin/frame/VelmoAPI.h"
+#include "plugin/frame/frame_thread.h"
+#include "plugin/frame/gateway_hooks.h"
 #include "plugin/frame/hooks.h"
 #include "plugin/frame/orvane_main.h"
 #include "plugin/frame/orvane_sock_thread.h"
@@ -21,6 +24,8 @@
 #include "plugin/frame/request_queue.h"
 #include "plugin/frame/unsubscribe.h"
 #include "plugin/frame/version_info.h"
+#include "plugin/gateway/protocol.h"
+#include "plugin/strings/unique_message.h"
 #include "tests/frame/fake_host.h"
 
 namespace orvane {
@@ -177,13 +182,13 @@ class MessageHookTest : public ::testing::Test {
     windows.main = host.mainWindow;
     SetHostWindows(windows);
     SetHostDialogStepCommand(0x9001);
-    SetHostDialogState(0);
+    SetHostDialogState(kHostDialogIdle);
   }
   void TearDown() override {
     plat::DestroyWindow(FakeHost().mainWindow);
     SetHostWindows({});
     SetHostDialogStepCommand(0);
-    SetHostDialogState(0);
+    SetHostDialogState(kHostDialogIdle);
     std::filesystem::remove_all(dir_);
   }
   // Host-dialog commands posted to the host main window since the last call.
@@ -211,14 +216,14 @@ class MessageHookTest : public ::testing::Test {
 
 TEST_F(MessageHookTest, SameMessageTimeActsOnce) {
   Hook(0, kHostCmdCompactFolder, 1000);
-  EXPECT_EQ(HostDialogState(), 2);
+  EXPECT_EQ(HostDialogState(), kHostDialogCompactNewsFolder);
   EXPECT_EQ(PostedSteps(), 1);
-  SetHostDialogState(0);
+  SetHostDialogState(kHostDialogIdle);
   Hook(0, kHostCmdCompactFolderToo, 1000);  // same time: the host's second copy
-  EXPECT_EQ(HostDialogState(), 0);
+  EXPECT_EQ(HostDialogState(), kHostDialogIdle);
   EXPECT_EQ(PostedSteps(), 0);
   Hook(0, kHostCmdCompactFolderToo, 1001);
-  EXPECT_EQ(HostDialogState(), 2);
+  EXPECT_EQ(HostDialogState(), kHostDialogCompactNewsFolder);
   EXPECT_EQ(PostedSteps(), 1);
 }
 
@@ -228,11 +233,11 @@ TEST_F(MessageHookTest, IgnoresNegativeCodesAndOrdinaryFolders) {
   FakeHost().currentFolder = "news.mb/Inbox/";
   Hook(0, kHostCmdCompactFolder, 2001);
   EXPECT_EQ(PostedSteps(), 0);
-  EXPECT_EQ(HostDialogState(), 0);
+  EXPECT_EQ(HostDialogState(), kHostDialogIdle);
   // The mailbox setup step acts only in its own dialog state.
   Hook(0, kHostCmdOpenMailboxSetup, 2002);
   EXPECT_EQ(PostedSteps(), 0);
-  SetHostDialogState(4);
+  SetHostDialogState(kHostDialogFillMailboxSetup);
   Hook(0, kHostCmdOpenMailboxSetup, 2003);
   EXPECT_EQ(PostedSteps(), 1);
 }
@@ -244,6 +249,40 @@ namespace orvane {
 namespace {
 
 // The host's controls are found by their classes and places.
+// With nothing current the host returns null texts: the hook then finds no
+// news folder or mailbox and does nothing.
+TEST_F(MessageHookTest, NothingCurrentInTheHostDoesNothing) {
+  FakeHost().nothingCurrent = true;
+  Hook(0, kHostCmdCompactFolder, 3000);
+  Hook(0, kHostCmdRemoveMailbox, 3001);
+  EXPECT_EQ(PostedSteps(), 0);
+  EXPECT_EQ(HostDialogState(), kHostDialogIdle);
+}
+
+// An exception that leaves a frame thread's Run ends that thread, never the
+// process: WaitFor returns, and by default the error is a "!!! " line in the
+// gateway's connection log.
+TEST(FrameThreadTest, AnErrorEndsTheThreadAndIsLogged) {
+  class TThrowingThread final : public TFrameThread {
+   public:
+    ~TThrowingThread() override { WaitFor(); }
+
+   protected:
+    void Run() override { throw std::runtime_error("worker broke"); }
+  };
+  TGatewayContext context;
+  ASSERT_NE(CreateGatewayForm(context), 0u);
+  {
+    TThrowingThread thread;
+    ASSERT_TRUE(thread.Resume());
+    thread.WaitFor();
+  }
+  std::vector<std::string> log;
+  gateway::ProtocolForm()->CopyLog(log);
+  ReleaseGatewayForm();
+  EXPECT_EQ(log, std::vector<std::string>{"!!! Thread ended by an error: worker broke"});
+}
+
 TEST(HostWindowSearchTest, FindsStatusControlsAndThePopupAnchor) {
   const plat::WindowHandle main = plat::CreateWindow("Velmo2MainFrame", 0, {});
   const plat::WindowHandle list = plat::CreateWindow("SysListView32", main, {});

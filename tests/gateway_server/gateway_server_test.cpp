@@ -2,10 +2,12 @@
 // once, hang-ups and oversized lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 #include "platform/atom.h"
 #include "platform/message_box.h"
@@ -14,6 +16,7 @@
 #include "platform/window.h"
 #include "plugin/gateway/protocol.h"
 #include "plugin/strings/orvanestrings.h"
+#include "plugin/strings/unique_message.h"
 #include "tests/gateway_server/fake_gateway.h"
 #include "tests/gateway_server/pop_client.h"
 
@@ -42,11 +45,11 @@ class GatewayServerTest : public ::testing::Test {
     notices_window_ = plat::CreateWindow(
         "TestMainWindow", 0,
         [this](plat::WindowHandle, std::uint32_t msg, plat::WParam wParam, plat::LParam lParam) {
-          if (msg != plat::RegisterWindowMessage("OrvaneUniqueMessage")) return plat::LResult{0};
-          if (lParam == 1) {
+          if (msg != plat::RegisterWindowMessage(unique_message::kName)) return plat::LResult{0};
+          if (lParam == unique_message::kStatusText) {
             notices_.push_back(plat::GlobalGetAtomName(static_cast<plat::Atom>(wParam)));
             plat::GlobalDeleteAtom(static_cast<plat::Atom>(wParam));
-          } else if (wParam == static_cast<plat::WParam>(-4)) {
+          } else if (wParam == unique_message::AsWParam(unique_message::kSockWorker)) {
             power_notices_.push_back(lParam);
           }
           return plat::LResult{0};
@@ -253,20 +256,42 @@ TEST_F(GatewayServerTest, StartServerOnATakenPortShowsTheMessage) {
   EXPECT_EQ(boxes[0].flags, plat::kMbIconExclamation);
   EXPECT_EQ(form_->ListeningPort(), 0);
   // The start message of the gateway thread listens again.
-  const auto msg = plat::RegisterWindowMessage("OrvaneUniqueMessage");
+  const auto msg = plat::RegisterWindowMessage(unique_message::kName);
   other.Close();
-  plat::SendMessage(form_->Window(), msg, static_cast<plat::WParam>(port_), -1);
+  plat::SendMessage(form_->Window(), msg, static_cast<plat::WParam>(port_),
+                    unique_message::kStartListener);
   EXPECT_EQ(form_->ListeningPort(), port_);
   PopClient pop(port_);
   EXPECT_EQ(pop.ReadLine(), "+OK Orvane POP-NNTP Gateway Server for V2 ready.");
+}
+
+// An error inside one connection's dialogue ends that connection only: it
+// is logged, the connection closes, and the gateway serves the next one.
+TEST_F(GatewayServerTest, AnErrorInAConnectionEndsOnlyThatConnection) {
+  script_->before_read = [](const std::string& host) {
+    if (host == "srv") throw std::runtime_error("overview broke");
+  };
+  PopClient pop(port_);
+  Login(pop, "srv");
+  EXPECT_EQ(pop.Ask("LIST"), "+OK Collecting Articles in srv:119");
+  EXPECT_EQ(pop.ReadLine(), "<closed>");
+  ASSERT_TRUE(AllClosed());
+  std::vector<std::string> log;
+  form_->CopyLog(log);
+  EXPECT_NE(std::find(log.begin(), log.end(), "!!! POP3 connection: overview broke"), log.end());
+
+  PopClient next(port_);
+  Login(next, "slow");
+  EXPECT_EQ(next.Ask("QUIT"), "+OK Bye!");
 }
 
 // Suspend tells the main window and closes the listener (open connections
 // go on); a resume tells it and listens again on the port asked for; other
 // power events are only answered. With "Debug" on, each event shows a box.
 TEST_F(GatewayServerTest, SuspendStopsListeningAndResumeListensAgain) {
-  const auto unique = plat::RegisterWindowMessage("OrvaneUniqueMessage");
-  plat::SendMessage(form_->Window(), unique, static_cast<plat::WParam>(port_), -1);
+  const auto unique = plat::RegisterWindowMessage(unique_message::kName);
+  plat::SendMessage(form_->Window(), unique, static_cast<plat::WParam>(port_),
+                    unique_message::kStartListener);
   ASSERT_EQ(form_->ListeningPort(), port_);
   settings_.Debug = 1;  // before any connection thread reads the settings
   PopClient open(port_);
@@ -288,7 +313,8 @@ TEST_F(GatewayServerTest, SuspendStopsListeningAndResumeListensAgain) {
 
   EXPECT_EQ(power(10), 1);  // a power status change: answered only
   EXPECT_EQ(form_->ListeningPort(), port_);
-  EXPECT_EQ(power_notices_, (std::vector<plat::LParam>{-1, 0}));
+  EXPECT_EQ(power_notices_, (std::vector<plat::LParam>{unique_message::kSockWorkerStop,
+                                                       unique_message::kSockWorkerStart}));
 
   const auto boxes = plat::ShownMessageBoxes();
   ASSERT_EQ(boxes.size(), 3u);

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -243,6 +245,32 @@ TEST_F(PostThreadTest, DestroyingARunningPostCancelsIt) {
     thread.Start();
     ASSERT_TRUE(server.WaitForLine("POST", 10000));
   }  // the server never answers POST: destruction must not wait a minute
+  EXPECT_TRUE(folder_.Files().empty());
+}
+
+// An exception inside the post thread ends the post as failed, never the
+// process: the waiter gets the failure and its text, the observer a "!!! "
+// line.
+TEST_F(PostThreadTest, AnErrorInsideThePostEndsItAsFailed) {
+  class TThrowingLink final : public TPostLink {
+   public:
+    bool Login() override { return true; }
+    std::string SendCommand(const std::string&) override { throw std::runtime_error("link broke"); }
+    bool SendData(std::string_view) override { return true; }
+    void Quit() override {}
+    void Cancel() override {}
+    std::string LastFailure() const override { return {}; }
+  };
+  {
+    TPostArticleThread thread(&observer_);
+    ASSERT_TRUE(
+        thread.PrepareArticle(std::make_unique<TThrowingLink>(), kArticle, 0, folder_.Path()).ok);
+    ASSERT_TRUE(thread.Start());
+    ASSERT_TRUE(thread.Finished().Wait(30000));
+    EXPECT_FALSE(thread.Succeeded());
+    EXPECT_EQ(thread.TakeErrorText(), "link broke");
+  }
+  EXPECT_EQ(observer_.Log(), std::vector<std::string>{"!!! link broke"});
   EXPECT_TRUE(folder_.Files().empty());
 }
 
