@@ -126,7 +126,8 @@ bool SetMenuItemText(MenuHandle menu, MenuItemRef item, std::string_view text);
 // Makes `menu` (0: none) the menu bar of a top-level window. The earlier
 // menu bar is not destroyed. A window that is destroyed destroys its menu
 // bar with it, as the system does. False for a child window or a missing
-// window or menu.
+// window or menu; the native backend also refuses a menu that a pop-up item
+// holds.
 bool SetWindowMenu(WindowHandle window, MenuHandle menu);
 // The menu bar of a window; 0 when it has none.
 MenuHandle GetWindowMenu(WindowHandle window);
@@ -197,8 +198,9 @@ void SetPopupMenuChooser(PopupMenuChooser chooser);
 PopupMenuChooser ChooseMenuCommand(MenuCommandId id);
 PopupMenuChooser ChooseMenuText(std::string text);
 
-// Every pop-up menu tracked so far (by this module on Win32), oldest first;
-// and clearing the record.
+// Every pop-up menu tracked so far, oldest first (on Win32: tracked through
+// this module, or answered by its chooser for another module); and clearing
+// the record.
 std::vector<TrackedPopupMenu> TrackedPopupMenus();
 void ClearTrackedPopupMenus();
 
