@@ -97,6 +97,10 @@ bool WindowExists(WindowHandle window);
 // calling their procedures.
 void ForgetWindowsOfThread(ThreadId thread);
 
+// Menus (menu.cpp): drops the menu bars of windows that are gone, and
+// destroys those menus, as the system destroys a window's menu with it.
+void ForgetMenusOfWindows(const std::vector<WindowHandle>& windows);
+
 // Calls a window procedure on the owner thread, with the call-window-procedure
 // hooks first (sent messages) or without (dispatched messages).
 LResult CallWindow(const Message& message, bool sent);

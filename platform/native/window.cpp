@@ -86,8 +86,11 @@ void EraseTree(WindowTable& table, WindowHandle root, std::vector<Erased>& erase
 }
 
 // Drops what the owner threads still hold for windows that are gone: posted
-// messages, timers, and sent calls (answered with 0).
+// messages, timers, and sent calls (answered with 0); and their menu bars.
 void ForgetInQueues(const std::vector<Erased>& erased) {
+  std::vector<WindowHandle> windows;
+  for (const Erased& e : erased) windows.push_back(e.window);
+  ForgetMenusOfWindows(windows);
   std::vector<ThreadId> owners;
   for (const Erased& e : erased) {
     if (std::find(owners.begin(), owners.end(), e.owner) == owners.end()) owners.push_back(e.owner);

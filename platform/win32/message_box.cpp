@@ -5,11 +5,9 @@
 // Each module that links this backend (the plug-in library, the host
 // program) has its own copy of it, but the answerer set by the host must
 // also answer the plug-in's boxes. So the module that sets an answerer opens
-// a relay: a message-only window, on a thread of its own, named after the
-// process. A module without an answerer hands its box to that window with
-// WM_COPYDATA and takes the answer; only when there is no relay in the
-// process is the system's box shown. The relay's own thread answers, so a
-// box shown on any thread is answered even while the host's threads wait.
+// a relay (platform/win32/relay.h). A module without an answerer hands its
+// box to the relays of the process and takes the answer; only when none
+// answers is the system's box shown.
 #include "platform/message_box.h"
 
 #include <windows.h>
@@ -18,37 +16,17 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 
-#include "platform/win32/internal.h"
+#include "platform/win32/relay.h"
 
 #undef MessageBox
 
 namespace plat {
 namespace {
 
-constexpr ULONG_PTR kBoxMagic = 0x4F524D42;  // identifies a relayed box
-constexpr char kRelayClass[] = "OrvanePlatformBoxRelay";
+using win32::Relay;
 
-std::string RelayName() {
-  return "OrvanePlatformBoxRelay:" + std::to_string(::GetCurrentProcessId());
-}
-
-// The relay of this module: its thread and window.
-class Relay {
- public:
-  Relay();
-  ~Relay();
-  Relay(const Relay&) = delete;
-  Relay& operator=(const Relay&) = delete;
-  bool ok() const { return window_ != nullptr; }
-
- private:
-  static LRESULT CALLBACK Procedure(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-  std::thread thread_;
-  HWND window_ = nullptr;
-  DWORD threadId_ = 0;
-};
+constexpr char kBoxService[] = "OrvanePlatformBoxRelay";
 
 struct BoxLog {
   std::mutex mu;
@@ -109,68 +87,16 @@ bool Unpack(const char* data, std::size_t size, ShownMessageBox& box) {
   return true;
 }
 
-Relay::Relay() {
-  HINSTANCE instance = static_cast<HINSTANCE>(win32::BackendModule());
-  WNDCLASSEXA wc = {};
-  wc.cbSize = sizeof(wc);
-  wc.lpfnWndProc = &Relay::Procedure;
-  wc.hInstance = instance;
-  wc.lpszClassName = kRelayClass;
-  ::UnregisterClassA(kRelayClass, instance);  // left by an earlier load of this library
-  if (::RegisterClassExA(&wc) == 0) return;
-  HANDLE ready = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
-  if (ready == nullptr) return;
-  thread_ = std::thread([this, instance, ready] {
-    threadId_ = ::GetCurrentThreadId();
-    window_ = ::CreateWindowExA(0, kRelayClass, RelayName().c_str(), 0, 0, 0, 0, 0, HWND_MESSAGE,
-                                nullptr, instance, nullptr);
-    ::SetEvent(ready);
-    if (window_ == nullptr) return;
-    MSG m;
-    while (::GetMessageA(&m, nullptr, 0, 0) > 0) ::DispatchMessageA(&m);
-    ::DestroyWindow(window_);
-  });
-  ::WaitForSingleObject(ready, INFINITE);
-  ::CloseHandle(ready);
-}
-
-Relay::~Relay() {
-  if (thread_.joinable()) {
-    if (threadId_ != 0) ::PostThreadMessageA(threadId_, WM_QUIT, 0, 0);
-    thread_.join();
-  }
-  ::UnregisterClassA(kRelayClass, static_cast<HINSTANCE>(win32::BackendModule()));
-}
-
-LRESULT CALLBACK Relay::Procedure(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_COPYDATA) {
-    const auto* copy = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
-    ShownMessageBox box;
-    if (copy == nullptr || copy->dwData != kBoxMagic ||
-        !Unpack(static_cast<const char*>(copy->lpData), copy->cbData, box)) {
-      return 0;
-    }
-    return AnswerHere(box);
-  }
-  return ::DefWindowProcA(hwnd, msg, wParam, lParam);
-}
-
-// Asks the relay of another module of this process; 0 when there is none or
-// it has no answerer.
+// Asks the relays of the other modules of this process; 0 when none has an
+// answerer.
 int AnswerByRelay(const ShownMessageBox& box) {
-  HWND relay = ::FindWindowExA(HWND_MESSAGE, nullptr, nullptr, RelayName().c_str());
-  if (relay == nullptr) return 0;
+  const Relay* own = nullptr;
   {
     BoxLog& log = Log();
     std::lock_guard<std::mutex> lock(log.mu);
-    if (log.relay != nullptr && log.relay->ok()) return 0;  // our own: no answerer here
+    own = log.relay.get();
   }
-  const std::string data = Pack(box);
-  COPYDATASTRUCT copy = {};
-  copy.dwData = kBoxMagic;
-  copy.cbData = static_cast<DWORD>(data.size());
-  copy.lpData = const_cast<char*>(data.data());
-  return static_cast<int>(::SendMessageA(relay, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&copy)));
+  return static_cast<int>(win32::AskRelay(kBoxService, Pack(box), own));
 }
 
 }  // namespace
@@ -200,7 +126,13 @@ void SetMessageBoxAnswerer(MessageBoxAnswerer answerer) {
   std::lock_guard<std::mutex> lock(log.mu);
   const bool open = static_cast<bool>(answerer);
   log.answerer = std::move(answerer);
-  if (open && log.relay == nullptr) log.relay = std::make_unique<Relay>();
+  if (open && log.relay == nullptr) {
+    log.relay = std::make_unique<Relay>(kBoxService, [](const std::string& request) {
+      ShownMessageBox box;
+      if (!Unpack(request.data(), request.size(), box)) return std::intptr_t{0};
+      return static_cast<std::intptr_t>(AnswerHere(box));
+    });
+  }
 }
 
 std::vector<ShownMessageBox> ShownMessageBoxes() {

@@ -6,6 +6,7 @@
 #include "platform/atom.h"
 #include "platform/event.h"
 #include "platform/hook.h"
+#include "platform/menu.h"
 #include "platform/message_queue.h"
 #include "platform/thread.h"
 #include "platform/timer.h"
@@ -24,5 +25,6 @@ class PlatformTest : public ::testing::Test {
     EXPECT_EQ(plat::LiveTimerCount(), 0);
     EXPECT_EQ(plat::LiveHookCount(), 0);
     EXPECT_EQ(plat::LiveThreadCount(), 0);
+    EXPECT_EQ(plat::LiveMenuCount(), 0);
   }
 };

@@ -18,18 +18,25 @@
 #include "platform/event.h"
 #include "platform/files.h"
 #include "platform/hook.h"
+#include "platform/menu.h"
 #include "platform/message_box.h"
 #include "platform/message_queue.h"
 #include "platform/module.h"
 #include "platform/net.h"
 #include "platform/poller.h"
 #include "platform/registry.h"
+#include "platform/shell.h"
 #include "platform/tcp_listener.h"
 #include "platform/tcp_socket.h"
 #include "platform/thread.h"
 #include "platform/timer.h"
 #include "platform/wake_signal.h"
 #include "platform/window.h"
+
+// The cursor of the calling thread and a system cursor, to see the wait
+// cursor (windows.h is not included: its macros would rename plat's calls).
+extern "C" __declspec(dllimport) void* PLAT_STDCALL GetCursor();
+extern "C" __declspec(dllimport) void* PLAT_STDCALL LoadCursorA(void* instance, const char* name);
 
 // Found by its plain name in the main program, as a host's VMA_ functions are.
 extern "C" PLAT_EXPORT int PLAT_STDCALL SmokeExport(int x) { return x * 2; }
@@ -294,6 +301,208 @@ void Hooks() {
   CHECK(calls.empty());
   CHECK(plat::LiveHookCount() == 0);
   plat::DestroyWindow(w);
+}
+
+// Real system menus: items, sub-menus, states, a window's menu bar, the
+// opening notice and tracking answered by a chooser (never by the system's
+// modal menu loop, which would wait for a user).
+void Menus() {
+  const int before = plat::LiveMenuCount();
+  std::vector<std::pair<std::uint32_t, plat::WParam>> seen;
+  std::vector<plat::LParam> positions;
+  const plat::WindowHandle top = plat::CreateWindow(
+      "OrvaneSmokeMenuOwner", 0,
+      [&](plat::WindowHandle, std::uint32_t m, plat::WParam wp, plat::LParam lp) {
+        if (m == plat::kWmInitMenuPopup || m == plat::kWmCommand) {
+          seen.push_back({m, wp});
+          if (m == plat::kWmInitMenuPopup) positions.push_back(lp);
+        }
+        return plat::LResult{0};
+      });
+  const plat::WindowHandle child =
+      plat::CreateWindow("OrvaneSmokeMenuChild", top,
+                         [](plat::WindowHandle, std::uint32_t, plat::WParam, plat::LParam) {
+                           return plat::LResult{0};
+                         });
+  const plat::MenuHandle bar = plat::CreateMenuBar();
+  const plat::MenuHandle file = plat::CreatePopupMenu();
+  const plat::MenuHandle sub = plat::CreatePopupMenu();
+  CHECK(top != 0 && bar != 0 && file != 0 && sub != 0);
+  CHECK(plat::LiveMenuCount() == before + 3);
+
+  // file: [0] 100 "Premier" [1] 101 "&Ouvrir" [2] --- [3] "Plus" > {201, 101}
+  CHECK(plat::InsertCommandItem(file, plat::kMenuAppend, 101, "&Ouvrir"));
+  CHECK(plat::InsertSeparator(file, plat::kMenuAppend));
+  CHECK(plat::InsertPopupItem(file, 99, "Plus", sub));
+  CHECK(plat::InsertCommandItem(file, 0, 100, "Premier"));
+  CHECK(plat::InsertCommandItem(sub, plat::kMenuAppend, 201, "Pr\xe9\x66\xe9rences"));
+  CHECK(plat::InsertCommandItem(sub, plat::kMenuAppend, 101, "Ouvrir bis"));
+  CHECK(plat::InsertPopupItem(bar, plat::kMenuAppend, "&Fichier", file));
+  CHECK(plat::MenuItemCount(file) == 4 && plat::MenuItemCount(sub) == 2);
+  CHECK(plat::MenuItemCount(0) == -1);
+  const auto plus = plat::GetMenuItem(file, plat::MenuItemRef::ByPosition(3));
+  CHECK(plus && plus->kind == plat::MenuItemKind::kPopup && plus->subMenu == sub &&
+        plus->text == "Plus" && plus->id == 0);
+  const auto separator = plat::GetMenuItem(file, plat::MenuItemRef::ByPosition(2));
+  CHECK(separator && separator->kind == plat::MenuItemKind::kSeparator && separator->text.empty());
+  const auto first = plat::GetMenuItem(file, plat::MenuItemRef::ByPosition(0));
+  CHECK(first && first->kind == plat::MenuItemKind::kCommand && first->id == 100 &&
+        first->text == "Premier" && !first->checked && !first->greyed);
+  CHECK(!plat::GetMenuItem(file, plat::MenuItemRef::ByPosition(4)));
+  // By command: first in item order, sub-menus searched where they stand.
+  CHECK(plat::MenuItemPosition(file, 101) == 1 && plat::MenuItemPosition(file, 201) == -1);
+  const auto deep = plat::FindMenuCommand(bar, 201);
+  CHECK(deep && deep->menu == sub && deep->position == 0);
+  const auto open = plat::FindMenuCommand(bar, 101);
+  CHECK(open && open->menu == file && open->position == 1);
+  CHECK(!plat::FindMenuCommand(bar, 0));
+  const auto prefs = plat::GetMenuItem(bar, plat::MenuItemRef::ByCommand(201));
+  CHECK(prefs && prefs->text == "Pr\xe9\x66\xe9rences");
+
+  // States and text.
+  CHECK(plat::SetMenuItemChecked(bar, plat::MenuItemRef::ByCommand(201), true));
+  CHECK(plat::SetMenuItemGreyed(file, plat::MenuItemRef::ByPosition(0), true));
+  CHECK(plat::SetMenuItemText(file, plat::MenuItemRef::ByCommand(101), "Ouvrir \xe0 nouveau"));
+  const auto checked = plat::GetMenuItem(sub, plat::MenuItemRef::ByPosition(0));
+  CHECK(checked && checked->checked && !checked->greyed);
+  const auto greyed = plat::GetMenuItem(file, plat::MenuItemRef::ByPosition(0));
+  CHECK(greyed && greyed->greyed && !greyed->checked);
+  CHECK(plat::GetMenuItem(file, plat::MenuItemRef::ByPosition(1))->text == "Ouvrir \xe0 nouveau");
+  CHECK(plat::SetMenuItemChecked(sub, plat::MenuItemRef::ByPosition(0), false));
+  CHECK(!plat::GetMenuItem(sub, plat::MenuItemRef::ByPosition(0))->checked);
+  CHECK(!plat::SetMenuItemText(file, plat::MenuItemRef::ByPosition(2), "x"));
+  CHECK(!plat::SetMenuItemChecked(file, plat::MenuItemRef::ByCommand(999), true));
+
+  // Remove keeps a sub-menu, delete destroys it.
+  CHECK(plat::RemoveMenuItem(file, plat::MenuItemRef::ByPosition(3)));
+  CHECK(plat::IsMenu(sub) && plat::MenuItemCount(file) == 3);
+  CHECK(plat::InsertPopupItem(file, plat::kMenuAppend, "Plus", sub));
+  CHECK(plat::DeleteMenuItem(bar, plat::MenuItemRef::ByCommand(201)));
+  CHECK(plat::MenuItemCount(sub) == 1);
+  const plat::MenuHandle doomed = plat::CreatePopupMenu();
+  CHECK(plat::InsertPopupItem(file, plat::kMenuAppend, "Doomed", doomed));
+  CHECK(plat::DeleteMenuItem(file, plat::MenuItemRef::ByPosition(4)));
+  CHECK(!plat::IsMenu(doomed));
+
+  // A window's menu bar.
+  CHECK(plat::GetWindowMenu(top) == 0);
+  CHECK(plat::SetWindowMenu(top, bar) && plat::GetWindowMenu(top) == bar);
+  CHECK(!plat::SetWindowMenu(child, bar) && plat::GetWindowMenu(child) == 0);
+  CHECK(plat::DrawMenuBar(top) && plat::DrawMenuBar(top));
+  CHECK(plat::MenuBarRedrawCount(top) == 2);
+  CHECK(!plat::DrawMenuBar(child));
+
+  // The opening notice reaches the owner and the call-window-procedure hook.
+  std::vector<plat::WParam> hooked;
+  const plat::HookHandle hook = plat::InstallHook(
+      plat::HookType::kCallWndProc, plat::CurrentThreadId(), [&](int code, plat::Message& m) {
+        if (code >= 0 && m.msg == plat::kWmInitMenuPopup && m.window == top) {
+          hooked.push_back(m.wParam);
+        }
+      });
+  CHECK(plat::NotifyMenuOpening(top, file, 0));
+  CHECK((seen ==
+         std::vector<std::pair<std::uint32_t, plat::WParam>>{{plat::kWmInitMenuPopup, file}}));
+  CHECK((hooked == std::vector<plat::WParam>{file}));
+  CHECK(!plat::NotifyMenuOpening(top, 0, 0));
+
+  // Tracking answered by this module's chooser: returned, or posted.
+  plat::ClearTrackedPopupMenus();
+  seen.clear();
+  hooked.clear();
+  plat::SetPopupMenuChooser(plat::ChooseMenuText("Ouvrir \xe0 nouveau"));
+  CHECK(plat::TrackPopupMenuForCommand(file, top, 30, 40) == 101);
+  CHECK((hooked == std::vector<plat::WParam>{file}));
+  plat::SetPopupMenuChooser(plat::ChooseMenuCommand(100));  // greyed: no choice
+  CHECK(plat::TrackPopupMenuForCommand(file, top, 30, 40) == 0);
+  plat::SetPopupMenuChooser(plat::ChooseMenuCommand(101));
+  CHECK(plat::TrackPopupMenu(file, top, 30, 40));
+  CHECK(PumpUntil([&] { return seen.size() >= 4; }, 5000));
+  CHECK(seen.size() == 4 && seen[3].first == plat::kWmCommand && seen[3].second == 101);
+  const auto tracked = plat::TrackedPopupMenus();
+  CHECK(tracked.size() == 3);
+  if (tracked.size() == 3) {
+    CHECK(tracked[0].menu == file && tracked[0].owner == top && tracked[0].x == 30 &&
+          tracked[0].y == 40 && tracked[0].returnsCommand && tracked[0].chosen == 101u);
+    CHECK(tracked[0].items.size() == 4 && tracked[0].items[0].info.greyed &&
+          tracked[0].items[3].subItems.size() == 1);
+    CHECK(!tracked[1].chosen && !tracked[2].returnsCommand && tracked[2].chosen == 101u);
+  }
+
+  // Tracked from another module: this module's chooser answers by relay.
+  plat::Library module;
+  std::string error;
+  const std::string self = plat::ModulePathOf(reinterpret_cast<const void*>(&Menus));
+  CHECK(module.Load(self.substr(0, self.rfind('\\') + 1) + "smoke_module.dll", error));
+  using TrackFn = int(PLAT_STDCALL*)(plat::MenuHandle, plat::WindowHandle, int);
+  auto track = reinterpret_cast<TrackFn>(module.Find("SmokeModuleTrackPopup"));
+  CHECK(track != nullptr);
+  if (track != nullptr) {
+    plat::ClearTrackedPopupMenus();
+    seen.clear();
+    plat::SetPopupMenuChooser(plat::ChooseMenuText("Premier"));
+    plat::SetMenuItemGreyed(file, plat::MenuItemRef::ByCommand(100), false);
+    CHECK(track(file, top, 0) == 100);
+    CHECK(track(file, top, 1) == 1);
+    CHECK(PumpUntil([&] { return seen.size() >= 3; }, 5000));
+    CHECK(seen.size() == 3 && seen[2].first == plat::kWmCommand && seen[2].second == 100);
+    const auto relayed = plat::TrackedPopupMenus();
+    CHECK(relayed.size() == 2 && relayed[0].x == 10 && relayed[0].chosen == 100u);
+  }
+  plat::SetPopupMenuChooser({});
+  plat::ClearTrackedPopupMenus();
+  plat::RemoveHook(hook);
+
+  // The window takes its menu bar along.
+  CHECK(plat::DestroyWindow(top));
+  CHECK(!plat::IsMenu(bar) && !plat::IsMenu(file) && !plat::IsMenu(sub));
+  CHECK(plat::MenuBarRedrawCount(top) == 0);
+  CHECK(plat::LiveMenuCount() == before);
+}
+
+// Shell services: "open" on a batch file runs it; a missing file is refused.
+void Shell() {
+  const std::string temp = plat::TempPath();
+  const std::string marker = temp + "orvane smoke opened.txt";
+  const std::string script = temp + "orvane smoke open.bat";
+  std::remove(marker.c_str());
+  std::ofstream(script) << "@echo opened> \"" << marker << "\"\r\n";
+  plat::ClearShellOpenRequests();
+  CHECK(plat::ShellOpen(0, script));
+  bool ran = false;
+  for (int i = 0; i < 200 && !ran; ++i) {
+    ran = std::ifstream(marker).good();
+    if (!ran) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  CHECK(ran);
+  CHECK(!plat::ShellOpen(0, temp + "no such file.orvanesmoke"));
+  const auto opened = plat::ShellOpenRequests();
+  CHECK(opened.size() == 2 && opened[0].target == script && opened[0].accepted &&
+        !opened[1].accepted);
+  plat::ClearShellOpenRequests();
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // let the script end
+  std::remove(marker.c_str());
+  std::remove(script.c_str());
+
+  plat::ClearBeeps();
+  CHECK(plat::MessageBeep(plat::kBeepQuestion));
+  CHECK((plat::Beeps() == std::vector<unsigned>{plat::kBeepQuestion}));
+  plat::ClearBeeps();
+
+  // The wait cursor: the hourglass while in force, then the cursor before.
+  constexpr std::uintptr_t kWaitCursorId = 32514;  // IDC_WAIT
+  void* const hourglass = LoadCursorA(nullptr, reinterpret_cast<const char*>(kWaitCursorId));
+  void* const earlier = GetCursor();
+  {
+    plat::WaitCursor outer;
+    CHECK(GetCursor() == hourglass && plat::WaitCursorDepth() == 1);
+    {
+      plat::WaitCursor inner;
+      CHECK(plat::WaitCursorDepth() == 2);
+    }
+    CHECK(GetCursor() == hourglass);
+  }
+  CHECK(GetCursor() == earlier && plat::WaitCursorDepth() == 0);
 }
 
 void Atoms() {
@@ -681,6 +890,8 @@ int main() {
   Windows();
   Messages();
   Hooks();
+  Menus();
+  Shell();
   Atoms();
   Events();
   Timers();

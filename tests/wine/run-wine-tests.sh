@@ -163,11 +163,11 @@ if [ ! -f "$smoke" ] && [ -f "$build/platform/liborvane_platform.a" ]; then
       "$build/platform/liborvane_platform.a" \
       $(ls "$build/platform/liborvane_platform_net.a" 2>/dev/null) \
       -static -static-libgcc -static-libstdc++ -Wl,--kill-at \
-      -luser32 -lkernel32 -lgdi32 -lcomctl32 -ladvapi32 -lversion -lws2_32 -o "$smoke" &&
+      -luser32 -lkernel32 -lgdi32 -lcomctl32 -ladvapi32 -lversion -lshell32 -lws2_32 -o "$smoke" &&
     i686-w64-mingw32-g++-posix -std=c++20 -O1 -Wall -Wextra -I"$root" -shared \
       "$root/tests/wine/smoke_module.cpp" "$build/platform/liborvane_platform.a" \
       -static -static-libgcc -static-libstdc++ -Wl,--kill-at \
-      -luser32 -lkernel32 -lgdi32 -lcomctl32 -ladvapi32 -lversion \
+      -luser32 -lkernel32 -lgdi32 -lcomctl32 -ladvapi32 -lversion -lshell32 \
       -o "$(dirname "$smoke")/smoke_module.dll" ||
     rm -f "$smoke"
 fi

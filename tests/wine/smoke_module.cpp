@@ -5,6 +5,7 @@
 
 #include "platform/callconv.h"
 #include "platform/event.h"
+#include "platform/menu.h"
 #include "platform/message_box.h"
 #include "platform/thread.h"
 #include "platform/window.h"
@@ -33,6 +34,15 @@ PLAT_EXPORT int PLAT_STDCALL SmokeModuleSubclass(plat::WindowHandle window) {
 }
 
 PLAT_EXPORT int PLAT_STDCALL SmokeModuleLiveWindows() { return plat::LiveWindowCount(); }
+
+// Tracks a pop-up menu of the host from this module (the host's chooser must
+// answer it): returns the chosen command, or with `post` 1 when the menu was
+// tracked and the choice posted to `owner`.
+PLAT_EXPORT int PLAT_STDCALL SmokeModuleTrackPopup(plat::MenuHandle menu, plat::WindowHandle owner,
+                                                   int post) {
+  if (post) return plat::TrackPopupMenu(menu, owner, 10, 20) ? 1 : 0;
+  return static_cast<int>(plat::TrackPopupMenuForCommand(menu, owner, 10, 20));
+}
 
 // Starts a detached thread whose body, code of this module, sets `started`,
 // waits for `release` and sets `finished`; the module may be unloaded
