@@ -5,14 +5,16 @@
 
 #include <utility>
 
-#include "plugin/frame/VelmoAPI.h"
-#include "plugin/frame/version_info.h"
+#include "plugin/frame/velmo_api_binding.h"
 #include "plugin/gateway/body_download_session.h"
 #include "plugin/gateway/ini_state_section.h"
 #include "plugin/gateway/protocol.h"
 #include "plugin/settings/password_cipher.h"
+#include "plugin/strings/text_util.h"
 
 namespace orvane {
+
+using strings::Trim;
 
 namespace {
 
@@ -44,7 +46,7 @@ plat::WindowHandle CreateGatewayForm(const TGatewayContext& context) {
   config.online = context.online;
   config.current_host_folder = [] {
     const TVelmoApi& host = HostApi();
-    return host.VMA_GetCurrentFolder ? Trimmed(HostText(host.VMA_GetCurrentFolder()))
+    return host.VMA_GetCurrentFolder ? std::string(Trim(HostText(host.VMA_GetCurrentFolder())))
                                      : std::string();
   };
   config.read_news_folder = [](const std::string& folderId) -> std::optional<gateway::NewsFolder> {

@@ -5,11 +5,16 @@
 
 #include "platform/atom.h"
 #include "platform/message_queue.h"
-#include "plugin/gateway/text_util.h"
 #include "plugin/settings/atomic_file.h"
 #include "plugin/strings/orvanestrings.h"
+#include "plugin/strings/text_util.h"
 
 namespace orvane::gateway {
+
+using strings::EqualsNoCase;
+using strings::JoinCrLf;
+using strings::SplitLines;
+using strings::Trim;
 
 namespace {
 

@@ -2,9 +2,12 @@
 
 #include <array>
 
-#include "plugin/gateway/text_util.h"
+#include "plugin/strings/text_util.h"
 
 namespace orvane::gateway {
+
+using strings::StartsWithNoCase;
+using strings::Trim;
 
 namespace {
 

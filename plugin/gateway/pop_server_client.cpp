@@ -6,38 +6,25 @@
 #include <ctime>
 
 #include "platform/local_time.h"
+#include "plugin/gateway/ini_state_section.h"
 #include "plugin/gateway/mail_form.h"
-#include "plugin/gateway/state_section.h"
-#include "plugin/gateway/text_util.h"
+#include "plugin/nntp/server_address.h"
+#include "plugin/strings/text_util.h"
 
 namespace orvane::gateway {
+
+using nntp::ParsePopUserArgument;
+using nntp::PopUserArgument;
+
+using strings::Lower;
+using strings::ToInt;
+using strings::Trim;
 
 namespace {
 
 constexpr std::string_view kGreeting = "+OK Orvane POP-NNTP Gateway Server for V2 ready.";
 constexpr std::string_view kNoStateFile = "-ERR Cannot access Orvane.ini";
 constexpr std::string_view kNoUidl = "-ERR Cannot find UIDL No.";
-
-// The state section of an open TMyMemIniFile, named by the server key. It
-// reads as closed once the connection has released the file.
-class IniStateSection : public StateSection {
- public:
-  IniStateSection(std::unique_ptr<TMyMemIniFile>& file, std::string section)
-      : file_(file), section_(std::move(section)) {}
-  bool IsOpen() const override { return file_ != nullptr; }
-  std::vector<std::string> KeyNames() const override { return file_->ReadSection(section_); }
-  std::string ReadString(const std::string& key, const std::string& fallback) const override {
-    return file_->ReadString(section_, key, fallback);
-  }
-  void WriteString(const std::string& key, const std::string& value) override {
-    file_->WriteString(section_, key, value);
-  }
-  void DeleteKey(const std::string& key) override { file_->DeleteKey(section_, key); }
-
- private:
-  std::unique_ptr<TMyMemIniFile>& file_;
-  std::string section_;
-};
 
 // The local date and time as the connection log shows them.
 std::string NowText() {
@@ -251,7 +238,7 @@ void TPopServerClient::HandleList(std::string_view) {
   progress_.SetPrefix(prefix);
   ListingBatch batch(*this);
   Reply(prefix);
-  IniStateSection section(state_, ServerKey());
+  TIniStateSection section(state_.get(), ServerKey());
   CollectEnv env = MakeCollectEnv();
   env.state = &section;
   TArticleCollector collector(env);
@@ -298,7 +285,7 @@ void TPopServerClient::HandleDele(std::string_view arg) {
     Reply(std::string(kNoUidl) + std::to_string(n));
     return;
   }
-  IniStateSection section(state_, ServerKey());
+  TIniStateSection section(state_.get(), ServerKey());
   if (!MarkEntryRead(section, *entry)) {
     Reply("+OK but this is not mark as read");
     return;

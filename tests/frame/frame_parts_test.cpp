@@ -13,13 +13,13 @@
 #include "platform/message_queue.h"
 #include "platform/thread.h"
 #include "platform/window.h"
-#include "plugin/frame/VelmoAPI.h"
 #include "plugin/frame/hooks.h"
 #include "plugin/frame/orvane_main.h"
 #include "plugin/frame/orvane_sock_thread.h"
 #include "plugin/frame/orvaneglobal.h"
 #include "plugin/frame/request_queue.h"
 #include "plugin/frame/unsubscribe.h"
+#include "plugin/frame/velmo_api_binding.h"
 #include "plugin/frame/version_info.h"
 #include "tests/frame/fake_host.h"
 
@@ -256,7 +256,7 @@ TEST(HostWindowSearchTest, FindsStatusControlsAndThePopupAnchor) {
   const plat::WindowHandle caption = plat::CreateWindow("Static", panel, {});
   const plat::WindowHandle detail = plat::CreateWindow("Static", panel, {});
   const plat::WindowHandle progress = plat::CreateWindow("msctls_progress32", panel, {});
-  const TStatusHandles status = FindStatusHandles(main);
+  const auto status = FindStatusHandles(main);
   EXPECT_EQ(status.panel, panel);
   EXPECT_EQ(status.progress, progress);
   EXPECT_EQ(status.caption, caption);
