@@ -1,9 +1,5 @@
 # Socket layer of the platform: target orvane_platform_net (plat::net).
-# Included by platform/CMakeLists.txt; other folders may include it as well
-# (guarded), so it defines the target only once.
-if(TARGET orvane_platform_net)
-  return()
-endif()
+# Included by platform/CMakeLists.txt.
 
 set(_orvane_net_dir ${CMAKE_CURRENT_LIST_DIR})
 

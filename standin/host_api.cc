@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/callconv.h"
 #include "plugin/frame/VelmoAPI.h"
 #include "standin/host.h"
 #include "standin/text_util.h"

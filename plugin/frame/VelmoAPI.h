@@ -2,7 +2,11 @@
 //
 // The host program exports 54 functions by plain name, all with the Windows
 // standard calling convention and ANSI (Windows-1252) texts. The plug-in binds
-// them once, at library load, into the table `TVelmoApi` (BindHostApi).
+// them once, at library load (plugin/frame/velmo_api_binding.h).
+//
+// This header is the binary interface that host and plug-in share, and
+// nothing more: it includes no other header of the project and needs no
+// library, so that the host side (the stand-in host) can use it as it is.
 //
 // Conventions shared by every entry:
 // - A window handle (`VmaWindow`) is a pointer-sized integer, the same value as
@@ -23,18 +27,22 @@
 //
 // The host side (the stand-in host) exports exactly these declarations: use
 // ORVANE_VMA_FUNCTIONS with a macro that declares
-// `extern "C" PLAT_EXPORT Result PLAT_STDCALL Name Params;`.
+// `extern "C" <export marker> Result VELMO_CALL Name Params;`.
 #pragma once
 
 #include <cstdint>
-#include <string>
-#include <utility>
 
-#include "platform/callconv.h"
-#include "platform/types.h"
+// The calling convention of every function of this interface, in both
+// directions: the Windows standard calling convention.
+#if defined(_WIN32)
+#define VELMO_CALL __stdcall
+#else
+#define VELMO_CALL
+#endif
 
-// Window handle and message parameter types of the host API.
-using VmaWindow = plat::WindowHandle;
+// Window handle and message parameter types of the host API. A window
+// handle is the window's pointer-sized integer value.
+using VmaWindow = std::uintptr_t;
 using VmaMenu = std::uintptr_t;  // a menu handle of the host; 0 = none
 using VmaParam = std::intptr_t;
 
@@ -43,11 +51,11 @@ extern "C" {
 // Command callback the plug-in registers with VMA_RegisterCommand. `window`
 // is the window the command came from (the composer for composer commands);
 // the command identifier is the low 16 bits of `param`.
-typedef void(PLAT_STDCALL* VmaCommandProc)(VmaWindow window, VmaParam param);
+typedef void(VELMO_CALL* VmaCommandProc)(VmaWindow window, VmaParam param);
 
 // Availability callback registered with VMA_RegisterUICallback; returns the
 // menu item's state: 0 normal, 1 greyed, 2 checked. Same arguments as above.
-typedef int(PLAT_STDCALL* VmaUpdateProc)(VmaWindow window, VmaParam param);
+typedef int(VELMO_CALL* VmaUpdateProc)(VmaWindow window, VmaParam param);
 
 }  // extern "C"
 
@@ -206,20 +214,13 @@ typedef int(PLAT_STDCALL* VmaUpdateProc)(VmaWindow window, VmaParam param);
 // One function pointer type per host function: VMA_GetVersion_t and so on.
 #define ORVANE_VMA_DECLARE_TYPE(Result, Name, Params) \
   extern "C" {                                        \
-  typedef Result(PLAT_STDCALL* Name##_t) Params;      \
+  typedef Result(VELMO_CALL* Name##_t) Params;        \
   }
 ORVANE_VMA_FUNCTIONS(ORVANE_VMA_DECLARE_TYPE)
 #undef ORVANE_VMA_DECLARE_TYPE
 
 // Number of host functions in the table.
 inline constexpr int kVmaFunctionCount = 54;
-
-// The bound host functions; a member is null while unbound.
-struct TVelmoApi {
-#define ORVANE_VMA_DECLARE_MEMBER(Result, Name, Params) Name##_t Name = nullptr;
-  ORVANE_VMA_FUNCTIONS(ORVANE_VMA_DECLARE_MEMBER)
-#undef ORVANE_VMA_DECLARE_MEMBER
-};
 
 // The plug-in's exports, called by the host (and NewsProtocolHandler, called
 // by the system for news: links). All return the host's neutral value when
@@ -267,7 +268,7 @@ struct TVelmoApi {
 
 #define ORVANE_VMC_DECLARE_TYPE(Result, Name, Params) \
   extern "C" {                                        \
-  typedef Result(PLAT_STDCALL* Name##_t) Params;      \
+  typedef Result(VELMO_CALL* Name##_t) Params;        \
   }
 ORVANE_VMC_FUNCTIONS(ORVANE_VMC_DECLARE_TYPE)
 #undef ORVANE_VMC_DECLARE_TYPE
@@ -275,35 +276,3 @@ ORVANE_VMC_FUNCTIONS(ORVANE_VMC_DECLARE_TYPE)
 // Size of the record VMC_OnPlugInInfo fills, and of each of its texts.
 inline constexpr int kPlugInInfoSize = 320;
 inline constexpr int kPlugInInfoField = 80;
-
-namespace orvane {
-
-// The process-wide table of bound host functions (all null while unbound).
-// Read it only after BindHostApi succeeded; it is written only at library
-// load and never changes afterwards.
-const TVelmoApi& HostApi();
-
-// True when every host function is bound.
-bool HostApiBound();
-
-// Looks up all 54 functions by name in the process's main program. Returns
-// true when all were found (at once when already bound). When one is
-// missing every entry is cleared and the result is false.
-bool BindHostApi();
-
-// Calls a host function that returns a host-owned text and copies the text
-// at once: "" when the function is not bound or returns null. Every call of a
-// VMA_ function that returns `const char*` goes through this, e.g.
-// HostText(HostApi().VMA_GetCurrentFolder).
-template <typename Function, typename... Args>
-std::string HostText(Function function, Args&&... args) {
-  if (function == nullptr) return std::string();
-  const char* text = function(std::forward<Args>(args)...);
-  return text != nullptr ? std::string(text) : std::string();
-}
-
-// The names of the host functions in binding order (kVmaFunctionCount of
-// them); for diagnostics and tests.
-const char* const* VmaFunctionNames();
-
-}  // namespace orvane

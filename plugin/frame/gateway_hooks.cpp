@@ -5,14 +5,16 @@
 
 #include <utility>
 
-#include "plugin/frame/VelmoAPI.h"
-#include "plugin/frame/version_info.h"
+#include "plugin/frame/velmo_api_binding.h"
 #include "plugin/gateway/body_download_session.h"
 #include "plugin/gateway/ini_state_section.h"
 #include "plugin/gateway/protocol.h"
 #include "plugin/settings/password_cipher.h"
+#include "plugin/strings/text_util.h"
 
 namespace orvane {
+
+using strings::Trim;
 
 namespace {
 
@@ -37,7 +39,9 @@ plat::WindowHandle CreateGatewayForm(const TGatewayContext& context) {
   config.plugin_main_window = context.pluginMainWindow;
   config.settings = [settings = context.settings] { return settings; };
   config.online = context.online;
-  config.current_host_folder = [] { return Trimmed(HostText(HostApi().VMA_GetCurrentFolder)); };
+  config.current_host_folder = [] {
+    return std::string(Trim(HostText(HostApi().VMA_GetCurrentFolder)));
+  };
   config.read_news_folder = [](const std::string& folderId) -> std::optional<gateway::NewsFolder> {
     if (!HostApi().VMA_GetDataFolder) return std::nullopt;
     const std::string path =

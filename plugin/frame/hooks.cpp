@@ -4,16 +4,19 @@
 
 #include "platform/message_queue.h"
 #include "platform/window.h"
-#include "plugin/frame/VelmoAPI.h"
 #include "plugin/frame/later_parts.h"
 #include "plugin/frame/orvane_main.h"
 #include "plugin/frame/orvaneglobal.h"
 #include "plugin/frame/unsubscribe.h"
-#include "plugin/frame/version_info.h"
+#include "plugin/frame/velmo_api_binding.h"
 #include "plugin/hostfiles/news_account.h"
+#include "plugin/settings/news_settings.h"
+#include "plugin/strings/text_util.h"
 #include "plugin/strings/unique_message.h"
 
 namespace orvane {
+
+using strings::Trim;
 
 namespace {
 
@@ -23,9 +26,6 @@ plat::HookHandle g_callWndProcHook = 0;
 // may hand the same command to the queue twice.
 std::uint32_t g_lastHookedTime = 0;
 bool g_hookedOnce = false;
-
-// The host's default gateway port, for the mailbox test before start-up.
-constexpr int kDefaultGatewayPort = 8110;
 
 std::uint32_t CommandOf(const plat::Message& message) {
   return static_cast<std::uint32_t>(message.wParam & 0xFFFF);
@@ -146,10 +146,10 @@ void OnCallWndProc(int code, plat::Message& message) {
     if (!host.VMA_GetSpecifiedHeader || main == nullptr) return;
     char server[257] = {};
     host.VMA_GetSpecifiedHeader("X-Orvane-Server", server, 256);
-    if (Trimmed(server).find(':') == std::string::npos) return;
+    if (Trim(server).find(':') == std::string_view::npos) return;
     const VmaMenu menu = static_cast<VmaMenu>(message.wParam);
     const std::optional<std::string> first = MenuItemText(menu, 0);
-    if (!first || !Trimmed(*first).starts_with("To:")) return;
+    if (!first || !Trim(*first).starts_with("To:")) return;
     // For a news article the recipient pop-up becomes the newsgroup pop-up.
     DeleteAllMenuItems(menu);
     plat::PostMessage(main->Handle(), main->UniqueMessage(), 0, unique_message::kGroupPopup);

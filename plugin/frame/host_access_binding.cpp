@@ -2,8 +2,8 @@
 
 #include "platform/message_queue.h"
 #include "platform/types.h"
-#include "plugin/frame/VelmoAPI.h"
 #include "plugin/frame/orvaneglobal.h"
+#include "plugin/frame/velmo_api_binding.h"
 
 namespace orvane {
 

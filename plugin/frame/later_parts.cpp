@@ -4,7 +4,7 @@
 // subsystem replaces them.
 #include "plugin/frame/later_parts.h"
 
-#include "plugin/posting/frame_glue.h"
+#include "plugin/frame/posting_glue.h"
 
 namespace orvane {
 

@@ -5,9 +5,9 @@
 
 #include "platform/event.h"
 #include "platform/message_queue.h"
-#include "plugin/frame/VelmoAPI.h"
 #include "plugin/frame/host_access_binding.h"
 #include "plugin/frame/orvane_main.h"
+#include "plugin/frame/velmo_api_binding.h"
 #include "plugin/hostfiles/filter_rules.h"
 #include "plugin/hostfiles/rule_folder.h"
 #include "plugin/hostfiles/subscribed_groups.h"

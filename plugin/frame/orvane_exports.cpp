@@ -13,14 +13,15 @@
 #include "platform/callconv.h"
 #include "platform/module.h"
 #include "platform/window.h"
-#include "plugin/frame/VelmoAPI.h"
 #include "plugin/frame/hooks.h"
 #include "plugin/frame/later_parts.h"
 #include "plugin/frame/orvane_main.h"
 #include "plugin/frame/orvaneglobal.h"
 #include "plugin/frame/unsubscribe.h"
+#include "plugin/frame/velmo_api_binding.h"
 #include "plugin/frame/version_info.h"
 #include "plugin/settings/settings_path.h"
+#include "plugin/strings/text_util.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ PLAT_EXPORT int PLAT_STDCALL VMC_OnStart(void) {
     if (uiThread != 0) InstallHooks(uiThread);
     const int versionNumber = ParseVersionNumber(ReadFileVersion(LibraryPath()));
     SetMainObject(std::make_unique<TOrvaneMain>(host, versionNumber));
-    MainObject()->SetVersionText(Trimmed(VersionTexts().productVersion));
+    MainObject()->SetVersionText(std::string(strings::Trim(VersionTexts().productVersion)));
     BuildPluginMenu();
     return 0;
   });

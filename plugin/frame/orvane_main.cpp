@@ -10,16 +10,18 @@
 #include "platform/message_queue.h"
 #include "platform/timer.h"
 #include "platform/window.h"
-#include "plugin/frame/VelmoAPI.h"
 #include "plugin/frame/later_parts.h"
 #include "plugin/frame/upgrade.h"
-#include "plugin/frame/version_info.h"
+#include "plugin/frame/velmo_api_binding.h"
 #include "plugin/settings/server_paths.h"
 #include "plugin/settings/settings_path.h"
 #include "plugin/strings/orvanestrings.h"
+#include "plugin/strings/text_util.h"
 #include "plugin/strings/unique_message.h"
 
 namespace orvane {
+
+using strings::Trim;
 
 namespace {
 
@@ -33,7 +35,7 @@ constexpr int kAtomReadChars = 256;
 // atom always deletes it.
 std::string TakeAtomText(plat::WParam atom) {
   const auto id = static_cast<plat::Atom>(atom);
-  std::string text = Trimmed(plat::GlobalGetAtomName(id, kAtomReadChars));
+  std::string text(Trim(plat::GlobalGetAtomName(id, kAtomReadChars)));
   plat::GlobalDeleteAtom(id);
   return text;
 }
@@ -74,8 +76,8 @@ plat::WindowHandle HeaderBarAmongChildren(plat::WindowHandle parent) {
 
 }  // namespace
 
-TStatusHandles FindStatusHandles(plat::WindowHandle hostMainWindow) {
-  TStatusHandles status;
+posting::TStatusPanel FindStatusHandles(plat::WindowHandle hostMainWindow) {
+  posting::TStatusPanel status;
   if (hostMainWindow == 0) return status;
   const plat::WindowHandle bar = plat::FindChild(hostMainWindow, 0, "msctls_Statusbar32");
   if (bar == 0) return status;
@@ -335,7 +337,7 @@ void TOrvaneMain::AcceptFinishedRequest(plat::WParam atom) {
   if (lines.size() < 3) return;
   const std::string mail = lines.front();
   lines.erase(lines.begin());
-  if (Trimmed(lines.front()).empty()) return;
+  if (Trim(lines.front()).empty()) return;
   std::string source;
   for (size_t i = 0; i < lines.size(); ++i) {
     if (i > 0) source += "\r\n";
@@ -351,7 +353,7 @@ void TOrvaneMain::OpenGroupPopup() {
   if (!folder.empty()) folderGroup = FolderNewsgroup(HostText(HostApi().VMA_GetDataFolder), folder);
   int checked = -1;
   for (size_t i = 0; i < groupPopupList_.size(); ++i) {
-    if (Trimmed(groupPopupList_[i]) == folderGroup) checked = static_cast<int>(i);
+    if (Trim(groupPopupList_[i]) == folderGroup) checked = static_cast<int>(i);
   }
   plat::Rect anchor;
   plat::GetWindowRect(GroupPopupAnchor(), anchor);

@@ -20,6 +20,7 @@
 #include "plugin/frame/orvane_thread.h"
 #include "plugin/frame/orvaneglobal.h"
 #include "plugin/frame/request_queue.h"
+#include "plugin/posting/posting_context.h"
 #include "plugin/settings/news_settings.h"
 #include "plugin/settings/status.h"
 
@@ -36,15 +37,6 @@ inline constexpr const char* kMainWindowClass = "TOrvaneMain";
 // Version number written by this plug-in, and the smallest one whose files
 // need no upgrade.
 inline constexpr int kCurrentFileVersion = 20000;
-
-// The host's status-bar controls that posting uses to show progress; 0 when
-// not found.
-struct TStatusHandles {
-  plat::WindowHandle panel = 0;
-  plat::WindowHandle progress = 0;
-  plat::WindowHandle caption = 0;
-  plat::WindowHandle detail = 0;
-};
 
 // Values of the news account being created.
 struct TNewAccount {
@@ -95,7 +87,9 @@ class TOrvaneMain {
   std::string FindInFolderIndex(const std::string& folder, std::string_view key) const;
   bool OpenArticle(std::string_view reference) const;
 
-  const TStatusHandles& StatusHandles() const { return status_; }
+  // The host's status-bar controls that posting uses to show progress; 0
+  // when not found.
+  const posting::TStatusPanel& StatusHandles() const { return status_; }
   std::vector<std::string>& SubscribeChoices() { return subscribeChoices_; }
   std::vector<std::string>& GroupPopupList() { return groupPopupList_; }
   std::string& UrlServerKey() { return urlServerKey_; }
@@ -175,7 +169,7 @@ class TOrvaneMain {
   std::shared_ptr<plat::Event> timerEvent_;
   std::shared_ptr<plat::Event> asyncAbortEvent_;
 
-  TStatusHandles status_;
+  posting::TStatusPanel status_;
   std::vector<std::string> subscribeChoices_;
   std::vector<std::string> groupPopupList_;
   std::string urlServerKey_;
@@ -188,7 +182,7 @@ class TOrvaneMain {
 };
 
 // Finds the host's status-bar controls under its main window.
-TStatusHandles FindStatusHandles(plat::WindowHandle hostMainWindow);
+posting::TStatusPanel FindStatusHandles(plat::WindowHandle hostMainWindow);
 
 // Finds the static control whose pop-up the newsgroup pop-up replaces: the
 // second "Static" child of the first header bar (a window whose class name

@@ -1,8 +1,10 @@
 #include "plugin/frame/request_queue.h"
 
-#include "plugin/frame/version_info.h"
+#include "plugin/strings/text_util.h"
 
 namespace orvane {
+
+using strings::Trim;
 
 std::string_view RequestPayload(std::string_view request) {
   const size_t first = request.find(' ');
@@ -31,7 +33,7 @@ std::optional<TRequestQueue::TTaken> TRequestQueue::TakeNewest() {
   std::lock_guard lock(mutex_);
   if (requests_.empty()) return std::nullopt;
   TTaken taken;
-  taken.request = Trimmed(requests_.back());
+  taken.request = Trim(requests_.back());
   requests_.pop_back();
   // The worker serves only the newest request: the user has moved on from
   // the older messages, so their (unmarked) message files are discarded.
@@ -41,7 +43,7 @@ std::optional<TRequestQueue::TTaken> TRequestQueue::TakeNewest() {
     if (payload.starts_with("2!")) {
       kept.push_back(std::move(request));
     } else if (payload.starts_with("2") && payload.size() > 1) {
-      taken.droppedBodyFiles.emplace_back(Trimmed(payload.substr(1)));
+      taken.droppedBodyFiles.emplace_back(Trim(payload.substr(1)));
     }
   }
   requests_ = std::move(kept);

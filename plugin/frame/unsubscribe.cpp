@@ -5,8 +5,8 @@
 #include <system_error>
 
 #include "platform/message_box.h"
-#include "plugin/frame/VelmoAPI.h"
 #include "plugin/frame/orvaneglobal.h"
+#include "plugin/frame/velmo_api_binding.h"
 #include "plugin/settings/mymemini.h"
 #include "plugin/settings/server_paths.h"
 #include "plugin/strings/format_msg.h"

@@ -6,7 +6,7 @@
 #include <system_error>
 #include <vector>
 
-#include "plugin/groups/group_file.h"
+#include "plugin/settings/group_file.h"
 #include "plugin/settings/mymemini.h"
 #include "plugin/settings/settings_path.h"
 

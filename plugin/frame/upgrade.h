@@ -9,7 +9,7 @@ namespace orvane {
 
 // In the folder of `settingsPath`: sorts every "*.group" file in the group
 // file's order and writes it back in the group file's form (see
-// plugin/groups/group_file.h; a file that cannot be read or written stays as
+// plugin/settings/group_file.h; a file that cannot be read or written stays as
 // it was), then moves every section of
 // the settings file whose name contains ":" into the per-server state file
 // "Orvane_" + section name without ":" + ".ini" (same section name, every

@@ -7,8 +7,11 @@
 
 #include "platform/module.h"
 #include "plugin/frame/VelmoAPI.h"
+#include "plugin/strings/text_util.h"
 
 namespace orvane {
+
+using strings::Trim;
 
 namespace {
 
@@ -23,7 +26,7 @@ std::string Query(const std::map<std::string, std::string>& resource, const std:
                   const char* name) {
   if (prefix.empty()) return {};
   auto it = resource.find(prefix + name);
-  return it == resource.end() ? std::string() : Trimmed(it->second);
+  return it == resource.end() ? std::string() : std::string(Trim(it->second));
 }
 
 void CopyField(char* field, const std::string& text) {
@@ -39,14 +42,6 @@ void FillPlugInInfo(char* record, const TVersionTexts& texts) {
   CopyField(record + kPlugInInfoField, texts.companyName);
   CopyField(record + 2 * kPlugInInfoField, texts.productVersion);
   CopyField(record + 3 * kPlugInInfoField, texts.fileDescription);
-}
-
-std::string Trimmed(std::string_view text) {
-  size_t begin = 0;
-  size_t end = text.size();
-  while (begin < end && static_cast<unsigned char>(text[begin]) <= ' ') ++begin;
-  while (end > begin && static_cast<unsigned char>(text[end - 1]) <= ' ') --end;
-  return std::string(text.substr(begin, end - begin));
 }
 
 TVersionTexts ReadVersionTexts(const std::string& modulePath) {

@@ -30,7 +30,4 @@ int ParseVersionNumber(std::string_view fileVersion);
 // touched.
 void FillPlugInInfo(char* record, const TVersionTexts& texts);
 
-// A text without leading and trailing blanks and control characters.
-std::string Trimmed(std::string_view text);
-
 }  // namespace orvane

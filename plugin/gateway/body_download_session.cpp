@@ -5,12 +5,17 @@
 #include "platform/atom.h"
 #include "platform/message_queue.h"
 #include "platform/thread.h"
-#include "plugin/gateway/text_util.h"
 #include "plugin/settings/atomic_file.h"
 #include "plugin/strings/orvanestrings.h"
+#include "plugin/strings/text_util.h"
 #include "plugin/strings/unique_message.h"
 
 namespace orvane::gateway {
+
+using strings::EqualsNoCase;
+using strings::JoinCrLf;
+using strings::SplitLines;
+using strings::Trim;
 
 namespace {
 

@@ -2,10 +2,18 @@
 
 #include <charconv>
 
-#include "plugin/gateway/pop_user_argument.h"
-#include "plugin/gateway/text_util.h"
+#include "plugin/nntp/server_address.h"
+#include "plugin/strings/text_util.h"
 
 namespace orvane::gateway {
+
+using nntp::ParsePopUserArgument;
+using nntp::PopUserArgument;
+
+using strings::SplitLines;
+using strings::StartsWithNoCase;
+using strings::ToInt;
+using strings::Trim;
 
 namespace {
 

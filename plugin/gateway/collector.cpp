@@ -4,12 +4,19 @@
 
 #include "platform/message_box.h"
 #include "plugin/gateway/read_ranges.h"
-#include "plugin/gateway/text_util.h"
-#include "plugin/groups/group_file.h"
+#include "plugin/settings/group_file.h"
 #include "plugin/strings/format_msg.h"
 #include "plugin/strings/orvanestrings.h"
+#include "plugin/strings/text_util.h"
 
 namespace orvane::gateway {
+
+using strings::IsBlank;
+using strings::Lower;
+using strings::StartsWithNoCase;
+using strings::ToInt;
+using strings::Trim;
+using strings::TrimRight;
 
 namespace {
 
@@ -22,9 +29,9 @@ std::vector<std::string> Words(std::string_view text) {
   std::vector<std::string> words;
   size_t i = 0;
   while (i < text.size()) {
-    while (i < text.size() && static_cast<unsigned char>(text[i]) <= ' ') ++i;
+    while (i < text.size() && IsBlank(text[i])) ++i;
     size_t start = i;
-    while (i < text.size() && static_cast<unsigned char>(text[i]) > ' ') ++i;
+    while (i < text.size() && !IsBlank(text[i])) ++i;
     if (i > start) words.emplace_back(text.substr(start, i - start));
   }
   return words;

@@ -1,8 +1,11 @@
 #include "plugin/gateway/connection_log.h"
 
-#include "plugin/gateway/text_util.h"
+#include "plugin/strings/text_util.h"
 
 namespace orvane::gateway {
+
+using strings::Lower;
+using strings::Trim;
 
 std::string MaskPassword(std::string_view line) {
   constexpr std::string_view kPass = "AUTHINFO PASS";

@@ -3,10 +3,15 @@
 #include <cstring>
 
 #include "plugin/gateway/collector.h"
-#include "plugin/gateway/text_util.h"
 #include "plugin/strings/orvanestrings.h"
+#include "plugin/strings/text_util.h"
 
 namespace orvane::gateway {
+
+using strings::EqualsNoCase;
+using strings::JoinCrLf;
+using strings::StartsWithNoCase;
+using strings::Trim;
 
 namespace {
 

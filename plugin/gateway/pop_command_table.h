@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "plugin/gateway/text_util.h"
+#include "plugin/strings/text_util.h"
 
 namespace orvane::gateway {
 
@@ -35,7 +35,7 @@ template <typename Handler, std::size_t N>
 const PopCommand<Handler>* FindPopCommand(const std::array<PopCommand<Handler>, N>& table,
                                           std::string_view line) {
   for (const PopCommand<Handler>& command : table) {
-    if (StartsWithNoCase(line, command.word)) return &command;
+    if (strings::StartsWithNoCase(line, command.word)) return &command;
   }
   return nullptr;
 }

@@ -7,11 +7,19 @@
 
 #include "platform/local_time.h"
 #include "platform/thread.h"
+#include "plugin/gateway/ini_state_section.h"
 #include "plugin/gateway/mail_form.h"
-#include "plugin/gateway/state_section.h"
-#include "plugin/gateway/text_util.h"
+#include "plugin/nntp/server_address.h"
+#include "plugin/strings/text_util.h"
 
 namespace orvane::gateway {
+
+using nntp::ParsePopUserArgument;
+using nntp::PopUserArgument;
+
+using strings::Lower;
+using strings::ToInt;
+using strings::Trim;
 
 namespace {
 
@@ -20,27 +28,6 @@ constexpr std::string_view kNoStateFile = "-ERR Cannot access Orvane.ini";
 // The replies to a number that names no message; the number follows.
 constexpr std::string_view kNoUidl = "-ERR Cannot find UIDL No.";
 constexpr std::string_view kNoTop = "-ERR Cannot find TOP ";
-
-// The state section of an open TMyMemIniFile, named by the server key. It
-// reads as closed once the connection has released the file.
-class IniStateSection : public StateSection {
- public:
-  IniStateSection(std::unique_ptr<TMyMemIniFile>& file, std::string section)
-      : file_(file), section_(std::move(section)) {}
-  bool IsOpen() const override { return file_ != nullptr; }
-  std::vector<std::string> KeyNames() const override { return file_->ReadSection(section_); }
-  std::string ReadString(const std::string& key, const std::string& fallback) const override {
-    return file_->ReadString(section_, key, fallback);
-  }
-  void WriteString(const std::string& key, const std::string& value) override {
-    file_->WriteString(section_, key, value);
-  }
-  void DeleteKey(const std::string& key) override { file_->DeleteKey(section_, key); }
-
- private:
-  std::unique_ptr<TMyMemIniFile>& file_;
-  std::string section_;
-};
 
 // The local date and time as the connection log shows them.
 std::string NowText() {
@@ -261,7 +248,7 @@ void TPopServerClient::HandleList(std::string_view) {
   progress_.SetPrefix(prefix);
   ListingBatch batch(*this);
   Reply(prefix);
-  IniStateSection section(state_, ServerKey());
+  TIniStateSection section(state_.get(), ServerKey());
   CollectEnv env = MakeCollectEnv();
   env.state = &section;
   TArticleCollector collector(env);
@@ -307,7 +294,7 @@ void TPopServerClient::HandleRetr(std::string_view arg) {
 void TPopServerClient::HandleDele(std::string_view arg) {
   const std::optional<TXoverStatus> entry = EntryOrRefuse(MessageNumber(arg), kNoUidl);
   if (!entry) return;
-  IniStateSection section(state_, ServerKey());
+  TIniStateSection section(state_.get(), ServerKey());
   if (!MarkEntryRead(section, *entry)) {
     Reply("+OK but this is not mark as read");
     return;

@@ -20,7 +20,6 @@
 #include "plugin/gateway/collector.h"
 #include "plugin/gateway/nntp_link.h"
 #include "plugin/gateway/pop_command_table.h"
-#include "plugin/gateway/pop_user_argument.h"
 #include "plugin/gateway/progress_notifier.h"
 #include "plugin/gateway/string_list_stream.h"
 #include "plugin/gateway/uid.h"

@@ -9,16 +9,18 @@
 #include "platform/window.h"
 #include "plugin/gateway/nntp_link_adapter.h"
 #include "plugin/gateway/pop_socket_transport.h"
-#include "plugin/gateway/text_util.h"
-#include "plugin/groups/group_file.h"
+#include "plugin/settings/group_file.h"
 #include "plugin/settings/password_cipher.h"
 #include "plugin/settings/server_paths.h"
 #include "plugin/settings/settings_path.h"
 #include "plugin/strings/format_msg.h"
 #include "plugin/strings/orvanestrings.h"
+#include "plugin/strings/text_util.h"
 #include "plugin/strings/unique_message.h"
 
 namespace orvane::gateway {
+
+using strings::Trim;
 
 namespace {
 

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 
-#include "plugin/gateway/text_util.h"
+#include "plugin/strings/text_util.h"
 
 namespace orvane::gateway {
+
+using strings::ToInt;
+using strings::Trim;
 
 namespace {
 

@@ -6,9 +6,11 @@
 #include <system_error>
 
 #include "platform/files.h"
-#include "plugin/gateway/text_util.h"
+#include "plugin/strings/text_util.h"
 
 namespace orvane::gateway {
+
+using strings::Trim;
 
 namespace fs = std::filesystem;
 

@@ -2,9 +2,12 @@
 
 #include <array>
 
-#include "plugin/gateway/text_util.h"
+#include "plugin/strings/text_util.h"
 
 namespace orvane::gateway {
+
+using strings::ToInt;
+using strings::Trim;
 
 EntryFields SplitEntryLine(std::string_view line) {
   constexpr size_t kFields = std::tuple_size_v<EntryFields>;

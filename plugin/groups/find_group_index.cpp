@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "plugin/groups/group_file.h"
+#include "plugin/settings/group_file.h"
 
 namespace orvane::groups {
 

@@ -6,31 +6,23 @@
 #include <utility>
 
 #include "platform/message_queue.h"
+#include "plugin/strings/text_util.h"
 
 namespace orvane::groups {
+
+using strings::Trim;
+using strings::TrimRight;
+
 namespace {
-
-bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
-
-std::string_view TrimRightBlanks(std::string_view text) {
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
-
-std::string_view TrimBlanks(std::string_view text) {
-  text = TrimRightBlanks(text);
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  return text;
-}
 
 // The text before the first `separator`, trimmed.
 std::string_view CutBefore(std::string_view text, char separator) {
-  return TrimBlanks(text.substr(0, text.find(separator)));
+  return Trim(text.substr(0, text.find(separator)));
 }
 
 // The group a list line names: its first field. "" for a line without one.
 std::string_view GroupNameOfLine(std::string_view line) {
-  return CutBefore(CutBefore(TrimRightBlanks(line), ' '), '\t');
+  return CutBefore(CutBefore(TrimRight(line), ' '), '\t');
 }
 
 }  // namespace
@@ -125,7 +117,7 @@ bool TGetGroupThread::Fetch() {
   for (;;) {
     // A cut-off list is no list: the caller must not store part of it.
     if (!sock_.ReadLine(line)) return false;
-    if (TrimRightBlanks(line) == ".") break;
+    if (TrimRight(line) == ".") break;
     const std::string_view name = GroupNameOfLine(line);
     if (!name.empty()) {
       groups_.emplace_back(name);

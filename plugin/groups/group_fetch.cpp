@@ -2,19 +2,19 @@
 
 #include <optional>
 
-#include "plugin/groups/group_file.h"
 #include "plugin/groups/group_time.h"
 #include "plugin/groups/last_get_group.h"
-#include "plugin/posting/server_address.h"
+#include "plugin/nntp/server_address.h"
+#include "plugin/settings/group_file.h"
 #include "plugin/settings/password_cipher.h"
 #include "plugin/settings/settings_path.h"
 
 namespace orvane::groups {
 namespace {
 
-using posting::ParseServerSpec;
-using posting::ServerKeyOf;
-using posting::TServerAddress;
+using nntp::ParseServerSpec;
+using nntp::ServerKeyOf;
+using nntp::TServerAddress;
 
 void Report(const TTextSink& sink, const std::string& text) {
   if (sink) sink(text);

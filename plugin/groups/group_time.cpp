@@ -4,17 +4,13 @@
 #include <cstdio>
 
 #include "platform/local_time.h"
+#include "plugin/strings/text_util.h"
 
 namespace orvane::groups {
+
+using strings::Trim;
+
 namespace {
-
-bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
-
-std::string_view TrimBlanks(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
 
 bool AllDigits(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -33,7 +29,7 @@ std::string FormatUtcGroupTime(std::time_t now) {
 std::string FormatGroupTime(std::string_view dateReply, std::time_t now) {
   if (!dateReply.empty() && dateReply[0] == '1') {
     const std::string_view digits =
-        TrimBlanks(dateReply.substr(std::min<std::size_t>(3, dateReply.size())));
+        Trim(dateReply.substr(std::min<std::size_t>(3, dateReply.size())));
     // yyyymmddhhnnss: the century is dropped.
     if (digits.size() >= 14 && AllDigits(digits.substr(0, 14))) {
       return std::string(digits.substr(2, 6)) + ' ' + std::string(digits.substr(8, 6));

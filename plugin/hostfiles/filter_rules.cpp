@@ -4,17 +4,17 @@
 #include <utility>
 
 #include "platform/text_compare.h"
-#include "plugin/gateway/text_util.h"
 #include "plugin/hostfiles/mailbox_folders.h"
 #include "plugin/hostfiles/rule_folder.h"
 #include "plugin/settings/atomic_file.h"
+#include "plugin/strings/text_util.h"
 
 namespace orvane {
 
-namespace {
+using strings::EqualsNoCase;
+using strings::StartsWithNoCase;
 
-using gateway::EqualsNoCase;
-using gateway::StartsWithNoCase;
+namespace {
 
 constexpr std::string_view kBeginNoCase = ":begin ";
 constexpr std::string_view kEndNoCase = ":end ";
@@ -77,7 +77,7 @@ std::string EntryText(const TFilterRule& rule) {
 bool CatchesFirst(const TFilterRule& earlier, const TFilterRule& later) {
   const auto within = [](const std::string& inner, const std::string& outer) {
     return inner.size() < outer.size() &&
-           gateway::Lower(outer).find(gateway::Lower(inner)) != std::string::npos;
+           strings::Lower(outer).find(strings::Lower(inner)) != std::string::npos;
   };
   if (within(earlier.newsgroup, later.newsgroup)) return true;
   return EqualsNoCase(earlier.newsgroup, later.newsgroup) && within(earlier.server, later.server);
@@ -96,8 +96,8 @@ std::vector<std::string> FilterFileHeader() {
 }
 
 std::string_view RuleLineValue(std::string_view afterPrefix) {
-  const std::string_view value = gateway::Trim(afterPrefix);
-  return gateway::Trim(value.substr(0, value.find('\t')));
+  const std::string_view value = strings::Trim(afterPrefix);
+  return strings::Trim(value.substr(0, value.find('\t')));
 }
 
 TStatus LoadFilterLines(const std::string& path, std::vector<std::string>& lines, bool* missing) {
@@ -108,13 +108,13 @@ TStatus LoadFilterLines(const std::string& path, std::vector<std::string>& lines
     return TStatus::Fail("Cannot read " + path);
   }
   if (missing) *missing = absent;
-  lines = gateway::SplitLines(text);
+  lines = strings::SplitLines(text);
   if (lines.empty()) lines = FilterFileHeader();
   return TStatus::Ok();
 }
 
 TStatus SaveFilterLines(const std::string& path, const std::vector<std::string>& lines) {
-  return WriteWholeFileSafely(path, gateway::JoinCrLf(lines));
+  return WriteWholeFileSafely(path, strings::JoinCrLf(lines));
 }
 
 std::vector<TFilterRule> TakeOwnRules(std::vector<std::string>& lines, std::string_view mailbox) {

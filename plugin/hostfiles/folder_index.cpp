@@ -6,14 +6,14 @@
 #include <system_error>
 #include <vector>
 
-#include "plugin/gateway/text_util.h"
 #include "plugin/settings/mymemini.h"
 #include "plugin/settings/server_paths.h"
+#include "plugin/strings/text_util.h"
 
 namespace orvane {
 
-using gateway::StartsWithNoCase;
-using gateway::Trim;
+using strings::StartsWithNoCase;
+using strings::Trim;
 
 namespace {
 
@@ -66,7 +66,7 @@ std::string FindByNumber(const THostAccess& host, const std::vector<std::string>
     const std::string key(Trim(Field(lines[i], 1, false)));
     if (key.empty()) continue;
     const std::string header = host.Header(folderId + "?" + key);
-    for (std::string_view line : gateway::SplitLines(header)) {
+    for (std::string_view line : strings::SplitLines(header)) {
       if (StartsWithNoCase(line, "xref:") && XrefNumber(line, group) == number) return key;
     }
   }
@@ -91,7 +91,7 @@ std::string FindInFolderIndex(const THostAccess& host, const std::string& folder
   host.SetMessageText(folder);
   std::string text;
   if (!ReadFile(indexPath, text)) return {};
-  const std::vector<std::string> lines = gateway::SplitLines(text);
+  const std::vector<std::string> lines = strings::SplitLines(text);
   if (lines.empty() || !lines[0].starts_with("2.")) return {};
 
   if (IsArticleNumberKey(key)) {

@@ -6,13 +6,13 @@
 #include <system_error>
 
 #include "platform/files.h"
-#include "plugin/gateway/text_util.h"
+#include "plugin/strings/text_util.h"
 
 namespace orvane {
 
-namespace {
+using strings::Lower;
 
-using gateway::Lower;
+namespace {
 
 enum class EntryKind { kDirectory, kFile };
 
@@ -52,7 +52,7 @@ std::vector<std::string> ListEntries(const std::string& folder, EntryKind kind,
 }  // namespace
 
 std::vector<std::string> ListMailboxFolders(std::string_view dataFolder) {
-  const std::string_view folder = gateway::Trim(dataFolder);
+  const std::string_view folder = strings::Trim(dataFolder);
   // An empty data folder would list the process's working directory.
   if (folder.empty()) return {};
   return ListEntries(std::string(folder), EntryKind::kDirectory, ".mb");
@@ -65,7 +65,7 @@ std::string MailboxIdentifier(std::string_view folderName) {
 }
 
 std::string MailboxFolderPath(std::string_view dataFolder, std::string_view mailbox) {
-  std::string path(gateway::Trim(dataFolder));
+  std::string path(strings::Trim(dataFolder));
   // Without a data folder the mailbox would be looked for in the working
   // directory of the host's process.
   if (path.empty()) return {};

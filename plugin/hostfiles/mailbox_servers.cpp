@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <optional>
 
-#include "plugin/gateway/pop_user_argument.h"
-#include "plugin/gateway/text_util.h"
 #include "plugin/hostfiles/mailbox_folders.h"
 #include "plugin/hostfiles/mailbox_profiles.h"
 #include "plugin/hostfiles/news_account.h"
+#include "plugin/nntp/server_address.h"
 #include "plugin/settings/mymemini.h"
 #include "plugin/settings/server_paths.h"
+#include "plugin/strings/text_util.h"
 
 namespace orvane {
 
@@ -24,7 +24,7 @@ struct TProfileServer {
 }  // namespace
 
 std::string ServerKeyOfUserId(std::string_view userId) {
-  const gateway::PopUserArgument account = gateway::ParsePopUserArgument(userId);
+  const nntp::PopUserArgument account = nntp::ParsePopUserArgument(userId);
   std::string key = account.host;
   key += ':';
   key += std::to_string(account.port);
@@ -38,10 +38,10 @@ std::vector<std::string> ListMailboxServers(std::string_view dataFolder, std::st
   std::vector<TProfileServer> found;
   for (const std::string& name : ListIniFiles(folder)) {
     const TMyMemIniFile ini(folder + name);
-    if (gateway::EqualsNoCase(name, kMailboxIniName)) {
+    if (strings::EqualsNoCase(name, kMailboxIniName)) {
       currentProfile = ini.ReadInteger("General", "CurrProfile", 0);
     }
-    const std::string server = gateway::Lower(ini.ReadString("Account", "MailServer"));
+    const std::string server = strings::Lower(ini.ReadString("Account", "MailServer"));
     const std::string userId = ini.ReadString("Account", "UserID");
     if (server == "localhost") {
       // Any local POP3 mailbox counts here, whatever its port.
@@ -61,7 +61,7 @@ std::vector<std::string> ListMailboxServers(std::string_view dataFolder, std::st
   // profile's server first.
   const std::string currentFile = ProfileFileName(currentProfile);
   const auto current = std::find_if(found.begin(), found.end(), [&](const TProfileServer& s) {
-    return gateway::EqualsNoCase(s.file, currentFile);
+    return strings::EqualsNoCase(s.file, currentFile);
   });
   if (current != found.end()) std::rotate(found.begin(), current, current + 1);
 

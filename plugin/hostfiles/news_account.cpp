@@ -3,10 +3,10 @@
 #include <filesystem>
 #include <system_error>
 
-#include "plugin/gateway/text_util.h"
 #include "plugin/hostfiles/mailbox_folders.h"
 #include "plugin/settings/mymemini.h"
 #include "plugin/settings/server_paths.h"
+#include "plugin/strings/text_util.h"
 
 namespace orvane {
 
@@ -20,7 +20,7 @@ bool NamesGatewayPort(std::string_view userId, int gatewayPort) {
 
 bool IsNewsProfileFile(const std::string& iniPath, int gatewayPort) {
   TMyMemIniFile ini(iniPath);
-  const std::string server = gateway::Lower(ini.ReadString("Account", "MailServer"));
+  const std::string server = strings::Lower(ini.ReadString("Account", "MailServer"));
   bool news = false;
   if (server == "localhost" && ini.ReadInteger("Account", "POP3Port", 110) == gatewayPort) {
     news = true;

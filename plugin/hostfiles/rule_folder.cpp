@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "platform/files.h"
-#include "plugin/gateway/text_util.h"
 #include "plugin/hostfiles/filter_rules.h"
+#include "plugin/strings/text_util.h"
 
 namespace orvane {
 
@@ -37,7 +37,7 @@ std::string DefaultGroupFolder(std::string_view mailbox, std::string_view newsgr
 }
 
 bool RuleFolderExists(std::string_view dataFolder, std::string_view folder) {
-  const std::string_view data = gateway::Trim(dataFolder);
+  const std::string_view data = strings::Trim(dataFolder);
   if (data.empty() || folder.empty()) return false;
   std::error_code error;
   return std::filesystem::is_directory(

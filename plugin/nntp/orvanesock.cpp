@@ -7,18 +7,11 @@
 #include <string_view>
 
 #include "platform/net.h"
+#include "plugin/strings/text_util.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// Trims characters up to and including the blank at both ends (Delphi Trim).
-std::string Trim(const std::string& s) {
-  std::size_t b = 0, e = s.size();
-  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-  return s.substr(b, e - b);
-}
 
 std::string WithoutLineEnd(const std::string& s) {
   std::size_t e = s.size();
@@ -264,7 +257,7 @@ void TOrvaneSock::SendCommand(const std::string& command, std::string& reply) {
   std::string out = command.substr(0, std::min(command.size(), kDataBufferSize - 3));
   out += "\r\n";
   if (!SendBytes(out)) return;
-  if (ReadLine(reply)) Log(Trim(reply));
+  if (ReadLine(reply)) Log(std::string(orvane::strings::Trim(reply)));
 }
 
 std::string TOrvaneSock::SendCommand(const std::string& command) {

@@ -1,8 +1,11 @@
 #include "plugin/posting/header_value.h"
 
-#include "plugin/posting/text_util.h"
+#include "plugin/strings/text_util.h"
 
 namespace orvane::posting {
+
+using strings::StartsWithNoCase;
+using strings::Trim;
 
 std::string GetHeaderValue(const std::vector<std::string>& lines, std::string_view field) {
   for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -10,7 +13,8 @@ std::string GetHeaderValue(const std::vector<std::string>& lines, std::string_vi
     if (line.empty()) break;
     if (!StartsWithNoCase(line, field)) continue;
     std::size_t colon = line.find(':');
-    std::string value = colon == std::string::npos ? std::string() : Trim(line.substr(colon + 1));
+    std::string value =
+        colon == std::string::npos ? std::string() : std::string(Trim(line.substr(colon + 1)));
     for (std::size_t j = i + 1; j < lines.size() && IsContinuation(lines[j]); ++j) {
       value += lines[j];
     }

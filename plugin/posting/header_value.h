@@ -1,4 +1,5 @@
-// GetHeaderValue: one field of a mail or article header given as lines.
+// Header helpers of the posting code: one field of a mail or article header
+// given as lines, and the continuation-line rule.
 #pragma once
 
 #include <string>
@@ -6,6 +7,11 @@
 #include <vector>
 
 namespace orvane::posting {
+
+// A header continuation line: not empty and beginning with a space or a tab.
+inline bool IsContinuation(std::string_view line) {
+  return !line.empty() && (line[0] == ' ' || line[0] == '\t');
+}
 
 // The value of the first header line whose text begins with `field` (compared
 // without regard to case; pass the name with its ":" to avoid matching longer

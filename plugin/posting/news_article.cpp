@@ -2,9 +2,16 @@
 
 #include <vector>
 
-#include "plugin/posting/text_util.h"
+#include "plugin/posting/header_value.h"
+#include "plugin/strings/text_util.h"
 
 namespace orvane::posting {
+
+using nntp::ParseServerSpec;
+using strings::Lower;
+using strings::SplitLines;
+using strings::Trim;
+
 namespace {
 
 constexpr std::string_view kDroppedFields[] = {

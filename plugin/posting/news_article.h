@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "plugin/posting/server_address.h"
+#include "plugin/nntp/server_address.h"
 
 namespace orvane::posting {
 
@@ -16,7 +16,7 @@ bool IsNewsMessage(std::string_view mailText);
 
 struct TNewsArticle {
   bool headerComplete = false;  // an empty line ended the header
-  TServerAddress server;        // from "X-Orvane-Server"; host empty when none
+  nntp::TServerAddress server;  // from "X-Orvane-Server"; host empty when none
   std::string newsgroups;       // from "To"; empty when none
   std::string article;          // header lines, CR LF, empty line, body
 };

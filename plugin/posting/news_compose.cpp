@@ -11,20 +11,25 @@
 #include "platform/message_queue.h"
 #include "platform/window.h"
 #include "plugin/posting/header_value.h"
-#include "plugin/posting/text_util.h"
 #include "plugin/settings/mymemini.h"
+#include "plugin/settings/news_settings.h"
 #include "plugin/settings/server_paths.h"
 #include "plugin/strings/format_msg.h"
 #include "plugin/strings/orvanestrings.h"
+#include "plugin/strings/text_util.h"
 
 namespace orvane::posting {
-namespace {
 
-constexpr int kFolderDefaultPort = 8110;
+using strings::ContainsNoCase;
+using strings::ReplaceAll;
+using strings::SplitLines;
+using strings::Trim;
+
+namespace {
 
 struct NewsFolder {
   std::string server;
-  int port = kFolderDefaultPort;
+  int port = kDefaultGatewayPort;
   std::string newsgroup;
 };
 
@@ -35,14 +40,14 @@ bool ReadCurrentNewsFolder(TNewsHost& host, NewsFolder& folder) {
   if (path.empty() || !std::filesystem::is_regular_file(path, error)) return false;
   TMyMemIniFile ini(path);
   folder.server = ini.ReadString("General", "Server");
-  folder.port = ini.ReadInteger("General", "Port", kFolderDefaultPort);
+  folder.port = ini.ReadInteger("General", "Port", kDefaultGatewayPort);
   folder.newsgroup = ini.ReadString("General", "Newsgroup");
   return !folder.server.empty();
 }
 
 std::string Header(const TPostingContext& context, plat::WindowHandle compose, const char* field,
                    int bufferSize) {
-  return Trim(context.host->ComposeHeader(compose, field, bufferSize));
+  return std::string(Trim(context.host->ComposeHeader(compose, field, bufferSize)));
 }
 
 void Inform(const TPostingContext& context, const std::string& text) {
@@ -132,7 +137,7 @@ std::string MailIdFromReference(std::string_view reference) {
   if (reference.find('?') != std::string_view::npos) return std::string(reference);
   std::size_t gt = reference.find('>');
   if (gt == std::string_view::npos) return std::string(reference);
-  std::string digits = Trim(reference.substr(gt + 1));
+  std::string digits(Trim(reference.substr(gt + 1)));
   unsigned number = 0;
   auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
   if (error != std::errc() || end != digits.data() + digits.size()) number = 0;
@@ -142,7 +147,7 @@ std::string MailIdFromReference(std::string_view reference) {
 }
 
 std::string ReplyReferences(std::string_view parentMessageId, std::string_view parentReferences) {
-  std::string value = Trim(std::string(parentReferences) + " " + std::string(parentMessageId));
+  std::string value(Trim(std::string(parentReferences) + " " + std::string(parentMessageId)));
   value = ReplaceAll(value, "\t", " ");
   value = ReplaceAll(value, "><", "> <");
   while (value.find("  ") != std::string::npos) value = ReplaceAll(value, "  ", " ");

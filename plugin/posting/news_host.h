@@ -1,5 +1,5 @@
 // TNewsHost: the host functions that compose set-up and posting use. The
-// plug-in passes the bound host API (TVelmoNewsHost); tests pass a stand-in.
+// frame implements it over the bound host API (TVelmoNewsHost); tests pass a stand-in.
 // All calls run on the host's user-interface thread.
 #pragma once
 

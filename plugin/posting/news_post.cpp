@@ -55,7 +55,7 @@ bool PostNewsMessage(const TPostingContext& context, std::string_view mailText) 
     return false;
   }
 
-  const std::string serverKey = ServerKeyOf(news.server);
+  const std::string serverKey = nntp::ServerKeyOf(news.server);
   if (context.host) context.host->SetStatusText("Connecting to NNTP Server " + serverKey);
   TStatusPanelProgress progress(context.status, serverKey, news.article.size(), context.log);
 

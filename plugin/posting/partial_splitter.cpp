@@ -7,9 +7,16 @@
 #include <system_error>
 #include <vector>
 
-#include "plugin/posting/text_util.h"
+#include "plugin/posting/header_value.h"
+#include "plugin/strings/text_util.h"
 
 namespace orvane::posting {
+
+using strings::JoinCrLf;
+using strings::SplitLines;
+using strings::StartsWithNoCase;
+using strings::Trim;
+
 namespace {
 
 constexpr std::size_t kCutReadSize = 256;

@@ -7,10 +7,13 @@
 #include <vector>
 
 #include "plugin/posting/partial_splitter.h"
-#include "plugin/posting/text_util.h"
 #include "plugin/strings/orvanestrings.h"
+#include "plugin/strings/text_util.h"
 
 namespace orvane::posting {
+
+using strings::Trim;
+
 namespace {
 
 constexpr std::size_t kSendBlock = 65536;
@@ -67,7 +70,7 @@ void TPostArticleThread::Finish(bool ok, const std::string& error) {
 
 std::string TPostArticleThread::TakeErrorText() {
   if (errorAtom_ == 0) return succeeded_ ? std::string() : errorText_;
-  std::string text = Trim(plat::GlobalGetAtomName(errorAtom_, 256));
+  std::string text(Trim(plat::GlobalGetAtomName(errorAtom_, 256)));
   plat::GlobalDeleteAtom(errorAtom_);
   errorAtom_ = 0;
   return text;
@@ -76,7 +79,7 @@ std::string TPostArticleThread::TakeErrorText() {
 bool TPostArticleThread::PostFile(const std::string& path, std::string& error) {
   std::string reply = link_->SendCommand("POST");
   if (reply.empty() || reply[0] != '3') {
-    error = reply.empty() ? LoadStr(kMsgNetworkError) : Trim(reply);
+    error = reply.empty() ? LoadStr(kMsgNetworkError) : std::string(Trim(reply));
     return false;
   }
   std::error_code code;
@@ -118,7 +121,7 @@ bool TPostArticleThread::PostFile(const std::string& path, std::string& error) {
   }
   reply = link_->SendCommand(".");
   if (reply.empty() || reply[0] != '2') {
-    error = reply.empty() ? LoadStr(kMsgNetworkError) : Trim(reply);
+    error = reply.empty() ? LoadStr(kMsgNetworkError) : std::string(Trim(reply));
     return false;
   }
   return true;

@@ -1,5 +1,5 @@
 // TPostingContext: what compose set-up and posting need from the plug-in,
-// gathered by the caller (frame_glue.h does it from the main object), so that
+// gathered by the caller (the frame does it from its main object), so that
 // the work itself depends on nothing process-wide.
 #pragma once
 
@@ -11,7 +11,9 @@
 
 namespace orvane::posting {
 
-// The host's progress panel in its status bar; 0 handles are skipped.
+// The host's progress panel in its status bar: the panel, its progress bar,
+// its caption and its detail line, as the frame finds them under the host's
+// main window. 0 handles (not found) are skipped.
 struct TStatusPanel {
   plat::WindowHandle panel = 0;
   plat::WindowHandle progress = 0;

@@ -4,13 +4,15 @@
 #include <system_error>
 
 #include "platform/files.h"
-#include "plugin/posting/text_util.h"
+#include "plugin/strings/text_util.h"
 
 namespace orvane::posting {
 
+using strings::Trim;
+
 std::string PostTempFolder(std::string_view tempPath) {
   const char sep = plat::PathSeparator();
-  std::string base = Trim(tempPath);
+  std::string base(Trim(tempPath));
   if (!base.empty() && base.back() != sep && base.back() != '/') base += sep;
   const std::string candidates[] = {base + "V2Temp" + sep + "PlugIns" + sep, base + "V2Temp" + sep};
   for (const std::string& folder : candidates) {

@@ -8,21 +8,25 @@
 #include "plugin/settings/colors.h"
 #include "plugin/settings/status.h"
 
+// The gateway's port when the settings name none: "POP3" of the settings file,
+// and "Port" of a folder's news.ini.
+inline constexpr int32_t kDefaultGatewayPort = 8110;
+
 struct TNewsSettings {
-  int32_t Pop3 = 8110;              // "POP3": TCP port of the local gateway
-  int32_t Expire = 100;             // "Expire": newest articles a poll collects; 0 = all
-  int32_t Timeout = 30;             // "Timeout": NNTP time-out in seconds
-  int32_t Category = 0;             // "Category": kept
-  std::string IgnoreCategory;       // "IgnoreCategory": kept
-  bool NoDialog = false;            // "NoDialog"
-  bool NoMsgId = false;             // "NoMsgId"
-  bool IgnoreInReplyTo = false;     // "IgnoreInReplyTo"
-  bool AutoMark = false;            // "AutoMark": kept
-  TColor AutoMarkColor = clSilver;  // "AutoMarkColor": kept
-  bool DownloadGroup = false;       // "DownloadGroup"
-  bool Online = false;              // "Online": start in online mode
-  bool MainMenu = false;            // "MainMenu": the plug-in menu is a top-level menu
-  int32_t Debug = 0;                // "Debug": read at start-up, never written
+  int32_t Pop3 = kDefaultGatewayPort;  // "POP3": TCP port of the local gateway
+  int32_t Expire = 100;                // "Expire": newest articles a poll collects; 0 = all
+  int32_t Timeout = 30;                // "Timeout": NNTP time-out in seconds
+  int32_t Category = 0;                // "Category": kept
+  std::string IgnoreCategory;          // "IgnoreCategory": kept
+  bool NoDialog = false;               // "NoDialog"
+  bool NoMsgId = false;                // "NoMsgId"
+  bool IgnoreInReplyTo = false;        // "IgnoreInReplyTo"
+  bool AutoMark = false;               // "AutoMark": kept
+  TColor AutoMarkColor = clSilver;     // "AutoMarkColor": kept
+  bool DownloadGroup = false;          // "DownloadGroup"
+  bool Online = false;                 // "Online": start in online mode
+  bool MainMenu = false;               // "MainMenu": the plug-in menu is a top-level menu
+  int32_t Debug = 0;                   // "Debug": read at start-up, never written
 };
 
 struct TNewsSettingsLoad {

@@ -23,6 +23,7 @@
 #include "plugin/frame/orvaneglobal.h"
 #include "plugin/frame/request_queue.h"
 #include "plugin/frame/unsubscribe.h"
+#include "plugin/frame/velmo_api_binding.h"
 #include "plugin/frame/version_info.h"
 #include "plugin/gateway/protocol.h"
 #include "plugin/strings/unique_message.h"
@@ -295,7 +296,7 @@ TEST(HostWindowSearchTest, FindsStatusControlsAndThePopupAnchor) {
   const plat::WindowHandle caption = plat::CreateWindow("Static", panel, {});
   const plat::WindowHandle detail = plat::CreateWindow("Static", panel, {});
   const plat::WindowHandle progress = plat::CreateWindow("msctls_progress32", panel, {});
-  const TStatusHandles status = FindStatusHandles(main);
+  const auto status = FindStatusHandles(main);
   EXPECT_EQ(status.panel, panel);
   EXPECT_EQ(status.progress, progress);
   EXPECT_EQ(status.caption, caption);

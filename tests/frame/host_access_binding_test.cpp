@@ -7,9 +7,9 @@
 #include <fstream>
 
 #include "platform/window.h"
-#include "plugin/frame/VelmoAPI.h"
 #include "plugin/frame/host_access_binding.h"
 #include "plugin/frame/orvaneglobal.h"
+#include "plugin/frame/velmo_api_binding.h"
 #include "plugin/hostfiles/open_article.h"
 #include "tests/frame/fake_host.h"
 

@@ -1,6 +1,6 @@
 // The group file: its order, its form on disk, the removal of one group, and
 // the search over a sorted list.
-#include "plugin/groups/group_file.h"
+#include "plugin/settings/group_file.h"
 
 #include <gtest/gtest.h>
 

@@ -10,8 +10,8 @@
 
 #include "plugin/groups/find_group_index.h"
 #include "plugin/groups/group_fetch.h"
-#include "plugin/groups/group_file.h"
 #include "plugin/groups/last_get_group.h"
+#include "plugin/settings/group_file.h"
 #include "tests/groups/groups_test_support.h"
 
 namespace orvane::groups {

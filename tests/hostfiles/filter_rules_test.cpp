@@ -14,16 +14,17 @@
 #include <string>
 #include <vector>
 
-#include "plugin/gateway/text_util.h"
 #include "plugin/hostfiles/rule_folder.h"
 #include "plugin/hostfiles/subscribed_groups.h"
 #include "plugin/settings/settings_path.h"
+#include "plugin/strings/text_util.h"
 #include "tests/hostfiles/data_folder_fixture.h"
 
 namespace orvane {
 namespace {
 
-using gateway::Lower;
+using strings::Lower;
+
 using Subscriptions = std::vector<TGroupSubscription>;
 constexpr const char* kMailbox = "News.mb/";
 constexpr const char* kServer = "news.example.org:119";

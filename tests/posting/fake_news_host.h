@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "plugin/posting/news_host.h"
-#include "plugin/posting/text_util.h"
+#include "plugin/strings/text_util.h"
 
 namespace orvane::posting::test {
 
@@ -25,7 +25,7 @@ class FakeNewsHost : public TNewsHost {
   std::string CurrentFolder() override { return currentFolder; }
   std::string DataFolder() override { return dataFolder; }
   std::string ComposeHeader(plat::WindowHandle, const std::string& field, int bufferSize) override {
-    auto it = compose.find(Lower(field));
+    auto it = compose.find(strings::Lower(field));
     if (it == compose.end()) return {};
     return it->second.substr(0, static_cast<std::size_t>(bufferSize - 1));
   }
@@ -33,9 +33,9 @@ class FakeNewsHost : public TNewsHost {
                         const std::string& value) override {
     writes.emplace_back(field, value);
     if (value.empty()) {
-      compose.erase(Lower(field));
+      compose.erase(strings::Lower(field));
     } else {
-      compose[Lower(field)] = value;
+      compose[strings::Lower(field)] = value;
     }
   }
   std::string MailHeader(const std::string& mailId) override {
@@ -46,7 +46,7 @@ class FakeNewsHost : public TNewsHost {
   void SetStatusText(const std::string& text) override { statusTexts.push_back(text); }
 
   std::string Get(const std::string& field) const {
-    auto it = compose.find(Lower(field));
+    auto it = compose.find(strings::Lower(field));
     return it == compose.end() ? std::string() : it->second;
   }
 };

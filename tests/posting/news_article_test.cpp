@@ -8,36 +8,9 @@
 #include <vector>
 
 #include "plugin/posting/header_value.h"
-#include "plugin/posting/server_address.h"
-#include "plugin/posting/text_util.h"
 
 namespace orvane::posting {
 namespace {
-
-TEST(ServerSpecTest, ParsesQuotesUserAndPort) {
-  struct Case {
-    const char* value;
-    const char* host;
-    int port;
-  };
-  const Case cases[] = {
-      {"news.example.org", "news.example.org", 119},
-      {" news.example.org : 8119 ", "news.example.org", 8119},
-      {"\"Display @ Name\" user@news.example.org:8119", "news.example.org", 8119},
-      {"\"unterminated news.example.org:8119", "", 119},
-      {"me@news.example.org", "news.example.org", 119},
-      {"news.example.org:abc", "news.example.org", 119},
-      {"news.example.org:70000", "news.example.org", 119},
-      {"", "", 119},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.value);
-    TServerAddress address = ParseServerSpec(c.value);
-    EXPECT_EQ(address.host, c.host);
-    EXPECT_EQ(address.port, c.port);
-  }
-  EXPECT_EQ(ServerKeyOf(ParseServerSpec("h:8119")), "h:8119");
-}
 
 TEST(HeaderValueTest, FirstMatchWithContinuationsUpToTheEmptyLine) {
   const std::vector<std::string> lines = {

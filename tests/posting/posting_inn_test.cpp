@@ -15,7 +15,7 @@
 #include "plugin/posting/header_value.h"
 #include "plugin/posting/news_post.h"
 #include "plugin/posting/partial_splitter.h"
-#include "plugin/posting/text_util.h"
+#include "plugin/strings/text_util.h"
 #include "tests/posting/fake_news_host.h"
 #include "tests/posting/test_support.h"
 
@@ -123,11 +123,11 @@ TEST_F(PostingInnTest, PostedArticleReadsBackAsConverted) {
   auto references = std::find(header.begin(), header.end(), "References: <a1@orvane.test>");
   ASSERT_NE(references, header.end());
   ASSERT_NE(references + 1, header.end());
-  EXPECT_EQ(Trim(*(references + 1)), "<a3@orvane.test>");
+  EXPECT_EQ(strings::Trim(*(references + 1)), "<a3@orvane.test>");
   EXPECT_EQ(GetHeaderValue(header, "X-Mailer:"), "Velmo 2.0 with Orvane Plug-In ver. 2.0");
   for (const std::string& line : header) {
     for (const char* banned : {"cc:", "bcc:", "x-orvane-", "x-velmo-"}) {
-      EXPECT_FALSE(StartsWithNoCase(line, banned)) << line;
+      EXPECT_FALSE(strings::StartsWithNoCase(line, banned)) << line;
     }
   }
 }

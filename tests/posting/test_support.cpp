@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "platform/files.h"
-#include "plugin/posting/text_util.h"
+#include "plugin/strings/text_util.h"
 
 namespace orvane::posting::test {
 
@@ -56,7 +56,7 @@ std::string ReadFile(const std::string& path) {
 
 std::vector<std::string> HeaderLines(const std::string& text) {
   std::size_t end = text.find("\r\n\r\n");
-  return SplitLines(end == std::string::npos ? text : text.substr(0, end));
+  return strings::SplitLines(end == std::string::npos ? text : text.substr(0, end));
 }
 
 std::string BodyOf(const std::string& text) {

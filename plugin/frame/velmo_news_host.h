@@ -1,12 +1,15 @@
 // TVelmoNewsHost: TNewsHost over the bound host API table.
 #pragma once
 
-#include "plugin/frame/VelmoAPI.h"
+#include <string>
+
+#include "platform/types.h"
+#include "plugin/frame/velmo_api_binding.h"
 #include "plugin/posting/news_host.h"
 
-namespace orvane::posting {
+namespace orvane {
 
-class TVelmoNewsHost : public TNewsHost {
+class TVelmoNewsHost : public posting::TNewsHost {
  public:
   // `api` must stay bound for the life of this object; `mainWindow` is the
   // window whose status bar shows texts.
@@ -27,4 +30,4 @@ class TVelmoNewsHost : public TNewsHost {
   plat::WindowHandle mainWindow_;
 };
 
-}  // namespace orvane::posting
+}  // namespace orvane

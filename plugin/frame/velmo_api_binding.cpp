@@ -1,6 +1,13 @@
-#include "plugin/frame/VelmoAPI.h"
+#include "plugin/frame/velmo_api_binding.h"
+
+#include <type_traits>
 
 #include "platform/module.h"
+#include "platform/types.h"
+
+// The plug-in hands the host's window handles to the platform layer as they are.
+static_assert(std::is_same_v<VmaWindow, plat::WindowHandle>,
+              "a host window handle is a platform window handle");
 
 namespace orvane {
 

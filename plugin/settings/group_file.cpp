@@ -1,4 +1,4 @@
-#include "plugin/groups/group_file.h"
+#include "plugin/settings/group_file.h"
 
 #include <algorithm>
 

@@ -5,7 +5,11 @@
 // leaves the previous list intact; readers load it whole.
 //
 // Everything that reads, sorts or writes group files goes through here, so
-// that their order and form live in one place.
+// that their order and form live in one place. The group file belongs to the
+// newsgroup lists (namespace orvane::groups) but lives with the plug-in's
+// other files in the settings library: the gateway (which drops a group that
+// a server no longer has), the frame's upgrade step and the group list fetch
+// all use it, and the gateway sits below the newsgroup lists.
 #pragma once
 
 #include <string>

@@ -1,15 +1,15 @@
-#include "plugin/posting/frame_glue.h"
+#include "plugin/frame/posting_glue.h"
 
 #include <string>
 
 #include "platform/files.h"
-#include "plugin/frame/VelmoAPI.h"
 #include "plugin/frame/orvane_main.h"
 #include "plugin/frame/orvaneglobal.h"
+#include "plugin/frame/velmo_api_binding.h"
+#include "plugin/frame/velmo_news_host.h"
 #include "plugin/gateway/protocol.h"
 #include "plugin/posting/news_compose.h"
 #include "plugin/posting/news_post.h"
-#include "plugin/posting/velmo_news_host.h"
 #include "plugin/settings/host_registry.h"
 #include "plugin/settings/password_cipher.h"
 
@@ -24,8 +24,7 @@ TPostingContext ContextOf(TOrvaneMain& main, TNewsHost& host) {
   context.noMsgId = main.Settings().NoMsgId;
   context.versionText = main.VersionText();
   context.replyNewsgroups = &main.ReplyNewsgroups();
-  const TStatusHandles& status = main.StatusHandles();
-  context.status = {status.panel, status.progress, status.caption, status.detail};
+  context.status = main.StatusHandles();
   context.timeoutMs = main.Settings().Timeout * 1000;
   context.tempPath = plat::TempPath();
   context.log = [](const std::string& line) {

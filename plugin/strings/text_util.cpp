@@ -1,13 +1,14 @@
-#include "plugin/gateway/text_util.h"
+#include "plugin/strings/text_util.h"
 
 #include <charconv>
 
-namespace orvane::gateway {
+namespace orvane::strings {
 
 namespace {
-bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
 char LowerChar(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 }  // namespace
+
+bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
 
 std::string_view Trim(std::string_view text) {
   while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
@@ -47,6 +48,25 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+bool ContainsNoCase(std::string_view text, std::string_view part) {
+  return Lower(text).find(Lower(part)) != std::string::npos;
+}
+
+std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to) {
+  if (from.empty()) return std::string(text);
+  std::string out;
+  std::size_t pos = 0;
+  while (true) {
+    const std::size_t hit = text.find(from, pos);
+    if (hit == std::string_view::npos) break;
+    out.append(text.substr(pos, hit - pos));
+    out.append(to);
+    pos = hit + from.size();
+  }
+  out.append(text.substr(pos));
+  return out;
+}
+
 std::vector<std::string> SplitLines(std::string_view text) {
   std::vector<std::string> lines;
   size_t start = 0;
@@ -75,4 +95,4 @@ std::string JoinCrLf(const std::vector<std::string>& lines) {
   return text;
 }
 
-}  // namespace orvane::gateway
+}  // namespace orvane::strings

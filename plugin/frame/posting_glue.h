@@ -1,7 +1,10 @@
-// The posting hooks the plug-in frame calls from its exported callbacks. Each
-// gathers a TPostingContext from the main object and the bound host API and
-// does nothing (returning the neutral value) while there is no main object or
-// no bound host. They run on the host's user-interface thread.
+// The frame's side of the posting road: the entries the exported callbacks
+// call for compose set-up, the outbox check and sending. Each gathers a
+// posting::TPostingContext from the main object and the bound host API
+// (TVelmoNewsHost) and hands it to the posting code; it does nothing
+// (returning the neutral value) while there is no main object or no bound
+// host. They run on the host's user-interface thread. They keep the posting
+// namespace, the road they enter.
 #pragma once
 
 #include "platform/types.h"

@@ -1,8 +1,8 @@
-#include "plugin/posting/velmo_news_host.h"
+#include "plugin/frame/velmo_news_host.h"
 
 #include <vector>
 
-namespace orvane::posting {
+namespace orvane {
 
 std::string TVelmoNewsHost::CurrentFolder() { return HostText(api_.VMA_GetCurrentFolder); }
 
@@ -36,4 +36,4 @@ void TVelmoNewsHost::SetStatusText(const std::string& text) {
   if (api_.VMA_SetMessageText) api_.VMA_SetMessageText(mainWindow_, text.c_str());
 }
 
-}  // namespace orvane::posting
+}  // namespace orvane
