@@ -54,7 +54,7 @@ bool ReadMail(Host* host, const char* mail, std::string* source) {
 
 bool WriteMail(Host* host, const std::string& mail, const std::string& source) {
   standin::Status s = host->data().ReplaceMessage(mail, source);
-  if (!s.ok()) host->output().Line("error " + standin::EscapeField(s.message()));
+  if (!s.ok()) host->output().Error(s.message());
   return s.ok();
 }
 
@@ -80,7 +80,7 @@ int PLAT_STDCALL VMA_GetWindowHandles(VmaWindow* mainWindow, VmaWindow* folderTr
                                       VmaWindow* messageList, VmaWindow* messageView) {
   Host* host = Host::Instance();
   if (host == nullptr) return 0;
-  const Host::Windows w = host->windows();
+  const standin::MainWindow::Handles w = host->mainWindow().handles();
   if (mainWindow != nullptr) *mainWindow = w.main;
   if (folderTree != nullptr) *folderTree = w.tree;
   if (messageList != nullptr) *messageList = w.list;
@@ -90,12 +90,12 @@ int PLAT_STDCALL VMA_GetWindowHandles(VmaWindow* mainWindow, VmaWindow* folderTr
 
 int PLAT_STDCALL VMA_RegisterCommand(const char* caption, int menuType, VmaCommandProc proc) {
   Host* host = Host::Instance();
-  return host != nullptr ? host->RegisterCommand(Str(caption), menuType, proc) : 0;
+  return host != nullptr ? host->mainWindow().RegisterCommand(Str(caption), menuType, proc) : 0;
 }
 
 int PLAT_STDCALL VMA_RegisterUICallback(int commandId, VmaUpdateProc proc) {
   Host* host = Host::Instance();
-  return host != nullptr && host->RegisterUpdate(commandId, proc) ? 1 : 0;
+  return host != nullptr && host->mainWindow().RegisterUpdate(commandId, proc) ? 1 : 0;
 }
 
 const char* PLAT_STDCALL VMA_GetDataFolder(void) {
@@ -119,23 +119,23 @@ const char* PLAT_STDCALL VMA_GetTempFileName(const char* extension) {
 const char* PLAT_STDCALL VMA_GetCurrentMailBox(void) {
   thread_local std::string slot;
   Host* host = Host::Instance();
-  return Owned(slot, host != nullptr ? host->CurrentMailbox() : std::string());
+  return Owned(slot, host != nullptr ? host->view().CurrentMailbox() : std::string());
 }
 
 int PLAT_STDCALL VMA_SetCurrentMailBox(const char* mailbox) {
   Host* host = Host::Instance();
-  return host != nullptr && host->SelectMailbox(Str(mailbox)) ? 1 : 0;
+  return host != nullptr && host->view().SelectMailbox(Str(mailbox)) ? 1 : 0;
 }
 
 const char* PLAT_STDCALL VMA_GetCurrentFolder(void) {
   thread_local std::string slot;
   Host* host = Host::Instance();
-  return Owned(slot, host != nullptr ? host->CurrentFolder() : std::string());
+  return Owned(slot, host != nullptr ? host->view().CurrentFolder() : std::string());
 }
 
 int PLAT_STDCALL VMA_SetCurrentFolder(const char* folder) {
   Host* host = Host::Instance();
-  return host != nullptr && host->SelectFolder(Str(folder)) ? 1 : 0;
+  return host != nullptr && host->view().SelectFolder(Str(folder)) ? 1 : 0;
 }
 
 const char* PLAT_STDCALL VMA_GetFolderDisplayName(const char* folder) {
@@ -149,28 +149,28 @@ const char* PLAT_STDCALL VMA_GetFolderDisplayName(const char* folder) {
 int PLAT_STDCALL VMA_SetMessageText(VmaWindow, const char* text) {
   Host* host = Host::Instance();
   if (host == nullptr) return 0;
-  host->ShowStatusText(Str(text));
+  host->mainWindow().ShowMessageText(Str(text));
   return 1;
 }
 
 const char* PLAT_STDCALL VMA_GetCurrentMail(void) {
   thread_local std::string slot;
   Host* host = Host::Instance();
-  return Owned(slot, host != nullptr ? host->CurrentMail() : std::string());
+  return Owned(slot, host != nullptr ? host->view().CurrentMail() : std::string());
 }
 
 int PLAT_STDCALL VMA_SetCurrentMail(const char* mail) {
   Host* host = Host::Instance();
-  return host != nullptr && host->SelectMail(Str(mail)) ? 1 : 0;
+  return host != nullptr && host->view().SelectMail(Str(mail)) ? 1 : 0;
 }
 
 int PLAT_STDCALL VMA_GetNextMail(int start, char* buf, int size, int selectedOnly) {
   CopyOut("", buf, size);
   Host* host = Host::Instance();
   if (host == nullptr) return -1;
-  const std::vector<std::string> mails = host->CurrentFolderMails();
+  const std::vector<std::string> mails = host->view().CurrentFolderMails();
   for (int i = std::max(start + 1, 0); i < static_cast<int>(mails.size()); ++i) {
-    if (selectedOnly != 0 && !host->IsMailSelected(mails[i])) continue;
+    if (selectedOnly != 0 && !host->view().IsMailSelected(mails[i])) continue;
     CopyOut(mails[i], buf, size);
     return i;
   }
@@ -179,7 +179,7 @@ int PLAT_STDCALL VMA_GetNextMail(int start, char* buf, int size, int selectedOnl
 
 int PLAT_STDCALL VMA_SetSel(const char* mail, int select) {
   Host* host = Host::Instance();
-  return host != nullptr && host->SetMailSelected(Str(mail), select != 0) ? 1 : 0;
+  return host != nullptr && host->view().SetMailSelected(Str(mail), select != 0) ? 1 : 0;
 }
 
 int PLAT_STDCALL VMA_AppendMessage(const char* folder, const char* text) {
@@ -196,15 +196,15 @@ int PLAT_STDCALL VMA_MoveSelectedMessages(const char* folder, int copy) {
   Host* host = Host::Instance();
   if (host == nullptr || folder == nullptr) return 0;
   bool ok = true;
-  for (const std::string& mail : host->CurrentFolderMails()) {
-    if (!host->IsMailSelected(mail)) continue;
+  for (const std::string& mail : host->view().CurrentFolderMails()) {
+    if (!host->view().IsMailSelected(mail)) continue;
     std::string target, source;
     standin::Status s = copy != 0 ? host->data().ReadMessage(mail, &source) : standin::Status();
     if (s.ok()) {
       s = copy != 0 ? host->data().AddMessage(folder, source, &target)
                     : host->data().MoveMessage(mail, folder, &target);
     }
-    if (s.ok()) host->SetMailSelected(mail, false);
+    if (s.ok()) host->view().SetMailSelected(mail, false);
     host->output().Line(s.ok() ? (copy != 0 ? "copied " : "moved ") + standin::EscapeField(target)
                                : "error " + standin::EscapeField(s.message()));
     ok = ok && s.ok();
@@ -220,7 +220,7 @@ int PLAT_STDCALL VMA_GetStatus(const char* mail) {
 
 VmaWindow PLAT_STDCALL VMA_ComposeMail(const char* url) {
   Host* host = Host::Instance();
-  return host != nullptr ? host->OpenCompose(Str(url)) : 0;
+  return host != nullptr ? host->composes().OpenForLink(Str(url)) : 0;
 }
 
 int PLAT_STDCALL VMA_GetCharSet(const char*, char* buf, int size) {
@@ -267,7 +267,7 @@ int PLAT_STDCALL VMA_GetSpecifiedHeader(const char* field, char* buf, int size) 
   CopyOut("", buf, size);
   Host* host = Host::Instance();
   if (host == nullptr || field == nullptr) return 0;
-  const std::string mail = host->CurrentMail();
+  const std::string mail = host->view().CurrentMail();
   std::string source;
   if (mail.empty() || !ReadMail(host, mail.c_str(), &source)) return 0;
   return CopyOut(standin::HeaderValue(source, field).value_or(""), buf, size);
@@ -276,7 +276,7 @@ int PLAT_STDCALL VMA_GetSpecifiedHeader(const char* field, char* buf, int size) 
 int PLAT_STDCALL VMA_SetSpecifiedHeader(const char* field, const char* value) {
   Host* host = Host::Instance();
   if (host == nullptr || field == nullptr) return 0;
-  const std::string mail = host->CurrentMail();
+  const std::string mail = host->view().CurrentMail();
   std::string source;
   if (mail.empty() || !ReadMail(host, mail.c_str(), &source)) return 0;
   return WriteMail(host, mail, standin::SetHeaderField(source, field, Str(value))) ? 1 : 0;
@@ -289,13 +289,13 @@ int PLAT_STDCALL VMA_CompGetCharSet(VmaWindow, char* buf, int size) {
 
 char* PLAT_STDCALL VMA_CompGetSource(VmaWindow compose) {
   Host* host = Host::Instance();
-  std::string* source = host != nullptr ? host->ComposeSource(compose) : nullptr;
+  std::string* source = host != nullptr ? host->composes().Source(compose) : nullptr;
   return Allocated(source != nullptr ? *source : std::string());
 }
 
 int PLAT_STDCALL VMA_CompSetSource(VmaWindow compose, const char* text) {
   Host* host = Host::Instance();
-  std::string* source = host != nullptr ? host->ComposeSource(compose) : nullptr;
+  std::string* source = host != nullptr ? host->composes().Source(compose) : nullptr;
   if (source == nullptr || text == nullptr) return 0;
   *source = text;
   return 1;
@@ -303,7 +303,7 @@ int PLAT_STDCALL VMA_CompSetSource(VmaWindow compose, const char* text) {
 
 char* PLAT_STDCALL VMA_CompGetHeader(VmaWindow compose) {
   Host* host = Host::Instance();
-  std::string* source = host != nullptr ? host->ComposeSource(compose) : nullptr;
+  std::string* source = host != nullptr ? host->composes().Source(compose) : nullptr;
   return Allocated(source != nullptr ? standin::HeaderBlock(*source) : std::string());
 }
 
@@ -311,7 +311,7 @@ int PLAT_STDCALL VMA_CompGetSpecifiedHeader(VmaWindow compose, const char* field
                                             int size) {
   CopyOut("", buf, size);
   Host* host = Host::Instance();
-  std::string* source = host != nullptr ? host->ComposeSource(compose) : nullptr;
+  std::string* source = host != nullptr ? host->composes().Source(compose) : nullptr;
   if (source == nullptr || field == nullptr) return 0;
   return CopyOut(standin::HeaderValue(*source, field).value_or(""), buf, size);
 }
@@ -319,7 +319,7 @@ int PLAT_STDCALL VMA_CompGetSpecifiedHeader(VmaWindow compose, const char* field
 int PLAT_STDCALL VMA_CompSetSpecifiedHeader(VmaWindow compose, const char* field,
                                             const char* value) {
   Host* host = Host::Instance();
-  std::string* source = host != nullptr ? host->ComposeSource(compose) : nullptr;
+  std::string* source = host != nullptr ? host->composes().Source(compose) : nullptr;
   if (source == nullptr || field == nullptr) return 0;
   *source = standin::SetHeaderField(*source, field, Str(value));
   return 1;
@@ -328,13 +328,13 @@ int PLAT_STDCALL VMA_CompSetSpecifiedHeader(VmaWindow compose, const char* field
 char* PLAT_STDCALL VMA_CompGetText(VmaWindow compose, char* mimeType, int size) {
   CopyOut("text/plain", mimeType, size);
   Host* host = Host::Instance();
-  std::string* source = host != nullptr ? host->ComposeSource(compose) : nullptr;
+  std::string* source = host != nullptr ? host->composes().Source(compose) : nullptr;
   return Allocated(source != nullptr ? standin::BodyOf(*source) : std::string());
 }
 
 int PLAT_STDCALL VMA_CompSetText(VmaWindow compose, int mode, const char* text) {
   Host* host = Host::Instance();
-  std::string* source = host != nullptr ? host->ComposeSource(compose) : nullptr;
+  std::string* source = host != nullptr ? host->composes().Source(compose) : nullptr;
   if (source == nullptr || text == nullptr) return 0;
   const std::string body = mode == 1 ? standin::BodyOf(*source) + text : std::string(text);
   *source = standin::HeaderBlock(*source) + "\r\n" + body;
@@ -343,7 +343,7 @@ int PLAT_STDCALL VMA_CompSetText(VmaWindow compose, int mode, const char* text) 
 
 int PLAT_STDCALL VMA_CompAttachFile(VmaWindow compose, const char* path, const char* mimeType) {
   Host* host = Host::Instance();
-  if (host == nullptr || host->ComposeSource(compose) == nullptr || path == nullptr) return 0;
+  if (host == nullptr || host->composes().Source(compose) == nullptr || path == nullptr) return 0;
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) return 0;
   host->output().Line("attach path=" + standin::EscapeField(path) +

@@ -157,6 +157,40 @@ TEST_F(StandinProcessTest, PollOfAMissingAccountIsReportedAsFailure) {
   EXPECT_EQ(host_.Wait(), 0);
 }
 
+// Every row of the command table: a line that does not fit is reported with
+// the command's usage, in the order of the input, and the host goes on.
+TEST_F(StandinProcessTest, MalformedAndFailingLinesAreReportedInOrder) {
+  StartHost();
+  const std::pair<const char*, const char*> lines[] = {
+      {"frobnicate", "error unknown command: frobnicate"},
+      {"poll", "error usage: poll MAILBOX"},
+      {"select thing x", "error select needs one of: mailbox, folder, mail"},
+      {"select mail", "error usage: select mail ID"},
+      {"answer maybe", "error unknown answer: maybe"},
+      {"run", "error usage: run CAPTION"},
+      {"statusbar now", "error usage: statusbar"},
+      {"plugininfo now", "error usage: plugininfo"},
+      {"registry get Partial", "error registry needs one of: set"},
+      {"compose new", "error usage: compose MODE [PARENT-MAIL]"},
+      {"header Two words: x", "error usage: header NAME[: VALUE]"},
+      {"body \\q", "error unknown escape: \\\\q"},  // the error text is escaped too
+      {"bodyfile", "error usage: bodyfile PATH"},
+      {"press 4", "error usage: press 1|2|3"},
+      {"outbox now", "error usage: outbox"},
+      {"send it", "error usage: send"},
+      {"quit now", "error usage: quit"},
+      // Well-formed, but nothing to act on.
+      {"run Nothing", "error no registered command: Nothing"},
+      {"plugininfo", "error no plug-in loaded"},
+      {"press 1", "error no compose window is open"},
+  };
+  for (const auto& [line, error] : lines) host_.Send(line);
+  for (const auto& [line, error] : lines) EXPECT_EQ(host_.WaitFor("error"), error) << line;
+  host_.Send("quit");
+  EXPECT_EQ(host_.WaitFor("bye"), "bye");
+  EXPECT_EQ(host_.Wait(), 0);
+}
+
 TEST_F(StandinProcessTest, StopSignalsEndTheHostCleanly) {
   for (int signal : {SIGTERM, SIGINT}) {
     SCOPED_TRACE(signal);
