@@ -32,7 +32,8 @@ Host::Host(Options options, Output* output)
       boxes_(output),
       composes_(output, &data_, &view_, &plugin_, &mainWindow_),
       poller_(output, &data_, &plugin_, &mainWindow_),
-      reader_(this, output) {
+      reader_(this, output),
+      memory_([output](const std::string& problem) { output->Error(problem); }) {
   gHost.store(this);
 }
 

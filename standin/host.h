@@ -8,6 +8,7 @@
 //   MessageBoxes    answering the process's message boxes
 //   Poller          the POP3 poll of a mailbox
 //   PluginLink      the plug-in library and its VMC_ callbacks
+//   HostMemory      the texts the host returns, the blocks the plug-in asks for
 //   host_registry   the host's registry values
 //   CommandReader   standard input's lines, run by the command table
 // The VMA_ functions (host_api.cc) reach the parts through Host::Instance.
@@ -26,6 +27,7 @@
 #include "standin/compose_windows.h"
 #include "standin/data_folder.h"
 #include "standin/folder_view.h"
+#include "standin/host_memory.h"
 #include "standin/main_window.h"
 #include "standin/message_boxes.h"
 #include "standin/output.h"
@@ -86,6 +88,7 @@ class Host {
   MessageBoxes& boxes() { return boxes_; }
   Poller& poller() { return poller_; }
   PluginLink& plugin() { return plugin_; }
+  HostMemory& memory() { return memory_; }
 
  private:
   Options options_;
@@ -98,6 +101,7 @@ class Host {
   ComposeWindows composes_;
   Poller poller_;
   CommandReader reader_;
+  HostMemory memory_;
   unsigned tempCounter_ = 0;
 };
 

@@ -1,8 +1,9 @@
 // The host's exported API: the 54 VMA_ functions that the plug-in binds by
 // name in the main program. Each forwards to the process's Host; without one
-// every function gives its neutral result. Texts returned as "host-owned"
-// live in a per-thread buffer of their function until its next call on the
-// same thread.
+// every function gives its neutral result. Every text a function returns
+// belongs to the host: it is kept per thread until the next call of the same
+// function on the same thread (HostMemory::Keep), and VMA_Free of it is
+// reported and refused.
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -11,6 +12,7 @@
 
 #include "plugin/frame/VelmoAPI.h"
 #include "standin/host.h"
+#include "standin/host_memory.h"
 #include "standin/text_util.h"
 
 #define STANDIN_DECLARE_VMA(Result, Name, Params) \
@@ -22,9 +24,10 @@ using standin::Host;
 
 namespace {
 
-const char* Owned(std::string& slot, std::string value) {
-  slot = std::move(value);
-  return slot.c_str();
+// `text` as the host's result of `function` (its __func__), kept by the host
+// until the function's next call on this thread.
+char* Kept(const char* function, std::string text) {
+  return standin::HostMemory::Keep(function, std::move(text));
 }
 
 // Copies `text` into a caller buffer of `size` bytes; returns the length
@@ -35,15 +38,6 @@ int CopyOut(std::string_view text, char* buf, int size) {
   std::memcpy(buf, text.data(), n);
   buf[n] = '\0';
   return static_cast<int>(n);
-}
-
-// A host-allocated copy of `text` (released with VMA_Free).
-char* Allocated(std::string_view text) {
-  char* block = static_cast<char*>(std::malloc(text.size() + 1));
-  if (block == nullptr) return nullptr;
-  std::memcpy(block, text.data(), text.size());
-  block[text.size()] = '\0';
-  return block;
 }
 
 std::string Str(const char* text) { return text != nullptr ? std::string(text) : std::string(); }
@@ -99,27 +93,23 @@ int PLAT_STDCALL VMA_RegisterUICallback(int commandId, VmaUpdateProc proc) {
 }
 
 const char* PLAT_STDCALL VMA_GetDataFolder(void) {
-  thread_local std::string slot;
   Host* host = Host::Instance();
-  return Owned(slot, host != nullptr ? host->data().root() : std::string());
+  return Kept(__func__, host != nullptr ? host->data().root() : std::string());
 }
 
 const char* PLAT_STDCALL VMA_GetTempFolder(void) {
-  thread_local std::string slot;
   Host* host = Host::Instance();
-  return Owned(slot, host != nullptr ? host->TempFolder() : std::string());
+  return Kept(__func__, host != nullptr ? host->TempFolder() : std::string());
 }
 
 const char* PLAT_STDCALL VMA_GetTempFileName(const char* extension) {
-  thread_local std::string slot;
   Host* host = Host::Instance();
-  return Owned(slot, host != nullptr ? host->NewTempFileName(Str(extension)) : std::string());
+  return Kept(__func__, host != nullptr ? host->NewTempFileName(Str(extension)) : std::string());
 }
 
 const char* PLAT_STDCALL VMA_GetCurrentMailBox(void) {
-  thread_local std::string slot;
   Host* host = Host::Instance();
-  return Owned(slot, host != nullptr ? host->view().CurrentMailbox() : std::string());
+  return Kept(__func__, host != nullptr ? host->view().CurrentMailbox() : std::string());
 }
 
 int PLAT_STDCALL VMA_SetCurrentMailBox(const char* mailbox) {
@@ -128,9 +118,8 @@ int PLAT_STDCALL VMA_SetCurrentMailBox(const char* mailbox) {
 }
 
 const char* PLAT_STDCALL VMA_GetCurrentFolder(void) {
-  thread_local std::string slot;
   Host* host = Host::Instance();
-  return Owned(slot, host != nullptr ? host->view().CurrentFolder() : std::string());
+  return Kept(__func__, host != nullptr ? host->view().CurrentFolder() : std::string());
 }
 
 int PLAT_STDCALL VMA_SetCurrentFolder(const char* folder) {
@@ -139,11 +128,10 @@ int PLAT_STDCALL VMA_SetCurrentFolder(const char* folder) {
 }
 
 const char* PLAT_STDCALL VMA_GetFolderDisplayName(const char* folder) {
-  thread_local std::string slot;
   std::string name = Str(folder);
   while (!name.empty() && (name.back() == '/' || name.back() == '\\')) name.pop_back();
   const size_t sep = name.find_last_of("/\\");
-  return Owned(slot, sep == std::string::npos ? name : name.substr(sep + 1));
+  return Kept(__func__, sep == std::string::npos ? name : name.substr(sep + 1));
 }
 
 int PLAT_STDCALL VMA_SetMessageText(VmaWindow, const char* text) {
@@ -154,9 +142,8 @@ int PLAT_STDCALL VMA_SetMessageText(VmaWindow, const char* text) {
 }
 
 const char* PLAT_STDCALL VMA_GetCurrentMail(void) {
-  thread_local std::string slot;
   Host* host = Host::Instance();
-  return Owned(slot, host != nullptr ? host->view().CurrentMail() : std::string());
+  return Kept(__func__, host != nullptr ? host->view().CurrentMail() : std::string());
 }
 
 int PLAT_STDCALL VMA_SetCurrentMail(const char* mail) {
@@ -231,7 +218,8 @@ int PLAT_STDCALL VMA_GetCharSet(const char*, char* buf, int size) {
 char* PLAT_STDCALL VMA_GetSource(const char* mail) {
   Host* host = Host::Instance();
   std::string source;
-  return host != nullptr && ReadMail(host, mail, &source) ? Allocated(source) : Allocated("");
+  if (host == nullptr || !ReadMail(host, mail, &source)) source.clear();
+  return Kept(__func__, std::move(source));
 }
 
 int PLAT_STDCALL VMA_SetSource(const char* mail, const char* source) {
@@ -243,16 +231,16 @@ int PLAT_STDCALL VMA_SetSource(const char* mail, const char* source) {
 char* PLAT_STDCALL VMA_GetHeader(const char* mail) {
   Host* host = Host::Instance();
   std::string source;
-  if (host == nullptr || !ReadMail(host, mail, &source)) return Allocated("");
-  return Allocated(standin::HeaderBlock(source));
+  if (host == nullptr || !ReadMail(host, mail, &source)) return Kept(__func__, "");
+  return Kept(__func__, standin::HeaderBlock(source));
 }
 
 char* PLAT_STDCALL VMA_GetText(const char* mail, char* mimeType, int size) {
   CopyOut("text/plain", mimeType, size);
   Host* host = Host::Instance();
   std::string source;
-  if (host == nullptr || !ReadMail(host, mail, &source)) return Allocated("");
-  return Allocated(standin::BodyOf(source));
+  if (host == nullptr || !ReadMail(host, mail, &source)) return Kept(__func__, "");
+  return Kept(__func__, standin::BodyOf(source));
 }
 
 int PLAT_STDCALL VMA_SetText(const char* mail, const char* text) {
@@ -290,7 +278,7 @@ int PLAT_STDCALL VMA_CompGetCharSet(VmaWindow, char* buf, int size) {
 char* PLAT_STDCALL VMA_CompGetSource(VmaWindow compose) {
   Host* host = Host::Instance();
   std::string* source = host != nullptr ? host->composes().Source(compose) : nullptr;
-  return Allocated(source != nullptr ? *source : std::string());
+  return Kept(__func__, source != nullptr ? *source : std::string());
 }
 
 int PLAT_STDCALL VMA_CompSetSource(VmaWindow compose, const char* text) {
@@ -304,7 +292,7 @@ int PLAT_STDCALL VMA_CompSetSource(VmaWindow compose, const char* text) {
 char* PLAT_STDCALL VMA_CompGetHeader(VmaWindow compose) {
   Host* host = Host::Instance();
   std::string* source = host != nullptr ? host->composes().Source(compose) : nullptr;
-  return Allocated(source != nullptr ? standin::HeaderBlock(*source) : std::string());
+  return Kept(__func__, source != nullptr ? standin::HeaderBlock(*source) : std::string());
 }
 
 int PLAT_STDCALL VMA_CompGetSpecifiedHeader(VmaWindow compose, const char* field, char* buf,
@@ -329,7 +317,7 @@ char* PLAT_STDCALL VMA_CompGetText(VmaWindow compose, char* mimeType, int size) 
   CopyOut("text/plain", mimeType, size);
   Host* host = Host::Instance();
   std::string* source = host != nullptr ? host->composes().Source(compose) : nullptr;
-  return Allocated(source != nullptr ? standin::BodyOf(*source) : std::string());
+  return Kept(__func__, source != nullptr ? standin::BodyOf(*source) : std::string());
 }
 
 int PLAT_STDCALL VMA_CompSetText(VmaWindow compose, int mode, const char* text) {
@@ -352,23 +340,28 @@ int PLAT_STDCALL VMA_CompAttachFile(VmaWindow compose, const char* path, const c
 }
 
 void* PLAT_STDCALL VMA_Alloc(int size) {
-  return size >= 0 ? std::malloc(static_cast<size_t>(size) + 1) : nullptr;
+  Host* host = Host::Instance();
+  return host != nullptr ? host->memory().Alloc(size) : nullptr;
 }
 
 void* PLAT_STDCALL VMA_ReAlloc(void* block, int size) {
-  return size >= 0 ? std::realloc(block, static_cast<size_t>(size) + 1) : nullptr;
+  Host* host = Host::Instance();
+  return host != nullptr ? host->memory().ReAlloc(block, size) : nullptr;
 }
 
-void PLAT_STDCALL VMA_Free(void* block) { std::free(block); }
+void PLAT_STDCALL VMA_Free(void* block) {
+  Host* host = Host::Instance();
+  if (host != nullptr) host->memory().Free(block);
+}
 
 // Character-set conversions: this host keeps texts as they are.
-char* PLAT_STDCALL VMA_ISO_2022_JP(const char* text, int) { return Allocated(Str(text)); }
-char* PLAT_STDCALL VMA_ISO_2022_KR(const char* text, int) { return Allocated(Str(text)); }
-char* PLAT_STDCALL VMA_HZ_GB2312(const char* text, int) { return Allocated(Str(text)); }
-char* PLAT_STDCALL VMA_ISO_8859_2(const char* text, int) { return Allocated(Str(text)); }
-char* PLAT_STDCALL VMA_EUC_JP(const char* text, int) { return Allocated(Str(text)); }
-char* PLAT_STDCALL VMA_UTF_7(const char* text, int) { return Allocated(Str(text)); }
-char* PLAT_STDCALL VMA_UTF_8(const char* text, int) { return Allocated(Str(text)); }
+char* PLAT_STDCALL VMA_ISO_2022_JP(const char* text, int) { return Kept(__func__, Str(text)); }
+char* PLAT_STDCALL VMA_ISO_2022_KR(const char* text, int) { return Kept(__func__, Str(text)); }
+char* PLAT_STDCALL VMA_HZ_GB2312(const char* text, int) { return Kept(__func__, Str(text)); }
+char* PLAT_STDCALL VMA_ISO_8859_2(const char* text, int) { return Kept(__func__, Str(text)); }
+char* PLAT_STDCALL VMA_EUC_JP(const char* text, int) { return Kept(__func__, Str(text)); }
+char* PLAT_STDCALL VMA_UTF_7(const char* text, int) { return Kept(__func__, Str(text)); }
+char* PLAT_STDCALL VMA_UTF_8(const char* text, int) { return Kept(__func__, Str(text)); }
 
 int PLAT_STDCALL VMA_B64Convert(char* out, const char* in, int length, int encode) {
   if (out == nullptr || in == nullptr || length < 0) return 0;
@@ -442,10 +435,10 @@ int PLAT_STDCALL VMA_QPConvert(char* out, const char* in, int encode) {
 
 char* PLAT_STDCALL VMA_MIMEHeader(const char* in, char* charset, int size, int) {
   CopyOut("", charset, size);
-  return Allocated(Str(in));
+  return Kept(__func__, Str(in));
 }
 
-char* PLAT_STDCALL VMA_SerializeRcpts(const char* rcpts) { return Allocated(Str(rcpts)); }
+char* PLAT_STDCALL VMA_SerializeRcpts(const char* rcpts) { return Kept(__func__, Str(rcpts)); }
 
 int PLAT_STDCALL VMA_Connect(int) { return 1; }
 

@@ -283,19 +283,52 @@ TEST_F(StandinProcessTest, ComposeWindowIsDrivenByCommandsAndSendsMail) {
   plat::registry::SetRegistryFile("");
 }
 
-TEST_F(StandinProcessTest, StartsAndStopsTheRealPlugin) {
+// The plug-in keeps its settings beside itself: a copy in the test's folder,
+// with `settings` as its Orvane.ini when given. Empty when it is not built.
+fs::path CopyPlugin(const TempDir& dir, const std::string& settings = {}) {
   const fs::path plugin = fs::path(kBin) / "Orvane.so";
-  if (!fs::exists(plugin)) GTEST_SKIP() << "Orvane is not built yet";
-  // The plug-in keeps its settings beside itself: run a copy in the test's folder.
-  const fs::path plugins = dir_.path() / "plugins";
+  if (!fs::exists(plugin)) return {};
+  const fs::path plugins = dir.path() / "plugins";
   fs::create_directories(plugins);
   fs::copy_file(plugin, plugins / "Orvane.so");
   fs::copy_file(fs::path(kBin) / "libOrvanePlatform.so", plugins / "libOrvanePlatform.so");
-  StartHost({"--plugin", (plugins / "Orvane.so").string()});
+  if (!settings.empty()) dir.Write("plugins/Orvane.ini", settings);
+  return plugins / "Orvane.so";
+}
+
+TEST_F(StandinProcessTest, StartsAndStopsTheRealPlugin) {
+  const fs::path plugin = CopyPlugin(dir_);
+  if (plugin.empty()) GTEST_SKIP() << "Orvane is not built yet";
+  const fs::path plugins = plugin.parent_path();
+  StartHost({"--plugin", plugin.string()});
   host_.Send("quit");
   EXPECT_EQ(host_.WaitFor("bye"), "bye");
   EXPECT_EQ(host_.Wait(), 0);
   EXPECT_TRUE(fs::exists(plugins / "Orvane.ini"));
+}
+
+// A reply in a news folder reads the parent's header (VMA_GetHeader): the
+// plug-in copies the host's text and leaves it to the host.
+TEST_F(StandinProcessTest, RealPluginLeavesTheHostsTextsToTheHost) {
+  // No gateway port, no upgrade question.
+  const fs::path plugin = CopyPlugin(dir_, "[News]\r\nPOP3=0\r\nVersion=20000\r\n");
+  if (plugin.empty()) GTEST_SKIP() << "Orvane is not built yet";
+  dir_.Write("data/news.mb/Mailbox.ini", "[General]\r\nCurrProfile=0\r\n");
+  dir_.Write("data/news.mb/post/news.ini",
+             "[General]\r\nServer=127.0.0.1\r\nPort=119\r\nNewsgroup=orvane.test\r\n");
+  dir_.Write("data/news.mb/post/0000001C.msg",
+             "From: A <a@example.org>\r\nNewsgroups: orvane.test\r\nSubject: Question\r\n"
+             "Message-Id: <p@example.org>\r\nX-Orvane-Server: 127.0.0.1:119\r\n"
+             "X-Orvane-To: orvane.test\r\n\r\nbody\r\n");
+  StartHost({"--plugin", plugin.string()});
+  host_.Send("select folder news.mb/post/");
+  host_.Send("compose 5 news.mb/post/?0000001C");
+  host_.Send("header References");
+  EXPECT_EQ(host_.WaitFor("header"), "header References=<p@example.org>");
+  host_.Send("quit");
+  EXPECT_EQ(host_.WaitFor("bye"), "bye");
+  EXPECT_EQ(host_.Wait(), 0);
+  for (const std::string& line : host_.lines()) EXPECT_NE(line.rfind("error", 0), 0u) << line;
 }
 
 }  // namespace
