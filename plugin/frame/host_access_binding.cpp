@@ -48,12 +48,8 @@ THostAccess BindHostAccess() {
     };
   }
   if (api.VMA_GetHeader) {
-    host.header = [&api](const std::string& mail) {
-      char* block = api.VMA_GetHeader(mail.c_str());
-      std::string text = Copy(block);
-      if (block != nullptr && api.VMA_Free) api.VMA_Free(block);
-      return text;
-    };
+    // The host owns the text: copied, never freed.
+    host.header = [&api](const std::string& mail) { return Copy(api.VMA_GetHeader(mail.c_str())); };
   }
   return host;
 }
