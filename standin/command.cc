@@ -32,16 +32,18 @@ bool ReadNumber(std::string_view text, int low, int high, int* number) {
 constexpr int kHighestComposeMode = 255;
 constexpr int kLastButton = 3;
 
-Status Usage(const CommandSpec& spec) { return Status::Error("usage: " + std::string(spec.usage)); }
+Status Usage(const CommandSyntax& syntax) {
+  return Status::Error("usage: " + std::string(syntax.usage));
+}
 
-Status ParseArguments(const CommandSpec& spec, std::string_view rest, CommandArgs* args) {
+Status ParseArguments(const CommandSyntax& syntax, std::string_view rest, CommandArgs* args) {
   const std::string text = Trim(rest);
-  switch (spec.arguments) {
+  switch (syntax.arguments) {
     case Arguments::kNothing:
-      if (!text.empty()) return Usage(spec);
+      if (!text.empty()) return Usage(syntax);
       break;
     case Arguments::kText:
-      if (text.empty()) return Usage(spec);
+      if (text.empty()) return Usage(syntax);
       args->argument = text;
       break;
     case Arguments::kAnswers:
@@ -50,11 +52,11 @@ Status ParseArguments(const CommandSpec& spec, std::string_view rest, CommandArg
         if (value == 0) return Status::Error("unknown answer: " + answer);
         args->answers.push_back(value);
       }
-      if (args->answers.empty()) return Usage(spec);
+      if (args->answers.empty()) return Usage(syntax);
       break;
     case Arguments::kCompose:
       if (!ReadNumber(NextWord(&rest), 0, kHighestComposeMode, &args->number)) {
-        return Usage(spec);
+        return Usage(syntax);
       }
       args->argument = Trim(rest);
       break;
@@ -62,7 +64,7 @@ Status ParseArguments(const CommandSpec& spec, std::string_view rest, CommandArg
       const size_t colon = text.find(':');
       args->argument = Trim(text.substr(0, colon));
       if (args->argument.empty() || args->argument.find_first_of(" \t") != std::string::npos) {
-        return Usage(spec);
+        return Usage(syntax);
       }
       if (colon != std::string::npos) {
         std::string value;
@@ -75,12 +77,12 @@ Status ParseArguments(const CommandSpec& spec, std::string_view rest, CommandArg
     case Arguments::kBody:
       return UnescapeField(text, &args->argument);
     case Arguments::kButton:
-      if (!ReadNumber(text, 1, kLastButton, &args->number)) return Usage(spec);
+      if (!ReadNumber(text, 1, kLastButton, &args->number)) return Usage(syntax);
       break;
     case Arguments::kNameValue:
       args->argument = NextWord(&rest);
       args->value = Trim(rest);
-      if (args->argument.empty() || args->value->empty()) return Usage(spec);
+      if (args->argument.empty() || args->value->empty()) return Usage(syntax);
       break;
   }
   return Status::OK();
@@ -98,7 +100,7 @@ int AnswerValue(std::string_view word) {
   return 0;
 }
 
-Status ParseCommand(std::string_view line, std::span<const CommandSpec> specs, int* index,
+Status ParseCommand(std::string_view line, std::span<const CommandSyntax> syntaxes, int* index,
                     CommandArgs* args) {
   *index = -1;
   *args = CommandArgs();
@@ -109,17 +111,17 @@ Status ParseCommand(std::string_view line, std::span<const CommandSpec> specs, i
   std::string subwords;
   std::string_view afterWord = rest;
   const std::string subword = ToLower(NextWord(&afterWord));
-  for (size_t i = 0; i < specs.size(); ++i) {
-    const CommandSpec& spec = specs[i];
-    if (spec.word != word) continue;
+  for (size_t i = 0; i < syntaxes.size(); ++i) {
+    const CommandSyntax& syntax = syntaxes[i];
+    if (syntax.word != word) continue;
     known = true;
     std::string_view arguments = rest;
-    if (!spec.subword.empty()) {
-      subwords += (subwords.empty() ? "" : ", ") + std::string(spec.subword);
-      if (spec.subword != subword) continue;
+    if (!syntax.subword.empty()) {
+      subwords += (subwords.empty() ? "" : ", ") + std::string(syntax.subword);
+      if (syntax.subword != subword) continue;
       arguments = afterWord;
     }
-    Status s = ParseArguments(spec, arguments, args);
+    Status s = ParseArguments(syntax, arguments, args);
     if (!s.ok()) {
       *args = CommandArgs();
       return s;

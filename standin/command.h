@@ -43,7 +43,7 @@ enum class Delivery {
 };
 
 // The syntax of one command.
-struct CommandSpec {
+struct CommandSyntax {
   std::string_view word;
   std::string_view subword;  // empty: the command has one word
   Arguments arguments = Arguments::kNothing;
@@ -59,10 +59,10 @@ struct CommandArgs {
   std::vector<int> answers;  // button results, in order
 };
 
-// Parses one input line against `specs`. On success `*index` is the row of
+// Parses one input line against `syntaxes`. On success `*index` is the row of
 // the command, or -1 for an empty or comment line. An unknown command or a
 // missing, malformed or surplus argument is an error naming the problem.
-Status ParseCommand(std::string_view line, std::span<const CommandSpec> specs, int* index,
+Status ParseCommand(std::string_view line, std::span<const CommandSyntax> syntaxes, int* index,
                     CommandArgs* args);
 
 // The button result for an answer word ("yes" -> 6 ...), 0 when unknown.

@@ -4,8 +4,8 @@
 
 namespace standin {
 
-CommandQueue::CommandQueue(std::vector<CommandSpec> specs, RunFn run, ErrorFn error)
-    : specs_(std::move(specs)), run_(std::move(run)), error_(std::move(error)) {}
+CommandQueue::CommandQueue(std::vector<CommandSyntax> syntaxes, RunFn run, ErrorFn error)
+    : syntaxes_(std::move(syntaxes)), run_(std::move(run)), error_(std::move(error)) {}
 
 bool CommandQueue::Push(std::string line) {
   std::lock_guard lock(mutex_);
@@ -35,8 +35,8 @@ void CommandQueue::Deliver() {
     }
     int index = -1;
     CommandArgs args;
-    const Status s = ParseCommand(line, specs_, &index, &args);
-    const bool atOnce = s.ok() && index >= 0 && specs_[index].delivery == Delivery::kAtOnce;
+    const Status s = ParseCommand(line, syntaxes_, &index, &args);
+    const bool atOnce = s.ok() && index >= 0 && syntaxes_[index].delivery == Delivery::kAtOnce;
     if (running() && !atOnce) return;  // the outer Deliver takes it up
     {
       // Only this thread takes lines out, so the front is still `line`

@@ -27,12 +27,12 @@ namespace standin {
 
 class CommandQueue {
  public:
-  // Runs the command of row `index` of the specs.
+  // Runs the command of row `index` of the syntaxes.
   using RunFn = std::function<void(int index, const CommandArgs& args)>;
   // Reports a line that is no valid command.
   using ErrorFn = std::function<void(const std::string& message)>;
 
-  CommandQueue(std::vector<CommandSpec> specs, RunFn run, ErrorFn error);
+  CommandQueue(std::vector<CommandSyntax> syntaxes, RunFn run, ErrorFn error);
   CommandQueue(const CommandQueue&) = delete;
   CommandQueue& operator=(const CommandQueue&) = delete;
 
@@ -50,7 +50,7 @@ class CommandQueue {
   bool running() const { return depth_ > 0; }
 
  private:
-  std::vector<CommandSpec> specs_;
+  std::vector<CommandSyntax> syntaxes_;
   RunFn run_;
   ErrorFn error_;
   mutable std::mutex mutex_;

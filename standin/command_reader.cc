@@ -9,10 +9,10 @@ namespace standin {
 
 namespace {
 
-std::vector<CommandSpec> Specs() {
-  std::vector<CommandSpec> specs;
-  for (const CommandRow& row : CommandTable()) specs.push_back(row.spec);
-  return specs;
+std::vector<CommandSyntax> Syntaxes() {
+  std::vector<CommandSyntax> syntaxes;
+  for (const CommandRow& row : CommandTable()) syntaxes.push_back(row.syntax);
+  return syntaxes;
 }
 
 }  // namespace
@@ -21,7 +21,7 @@ CommandReader::CommandReader(Host* host, Output* output)
     : host_(host),
       output_(output),
       queue_(
-          Specs(),
+          Syntaxes(),
           [this](int index, const CommandArgs& args) { CommandTable()[index].run(*host_, args); },
           [this](const std::string& message) { output_->Error(message); }) {}
 

@@ -15,7 +15,7 @@ namespace standin {
 class Host;
 
 struct CommandRow {
-  CommandSpec spec;
+  CommandSyntax syntax;
   // Runs the command on the user-interface thread.
   void (*run)(Host& host, const CommandArgs& args);
 };

@@ -12,7 +12,7 @@ namespace {
 // "wait" stands for a command that runs a nested message loop (a modal
 // dialog, a wait while the plug-in posts): while it runs, the test delivers
 // again, as that loop would on the next message.
-const CommandSpec kSpecs[] = {
+const CommandSyntax kSyntaxes[] = {
     {"wait", "", Arguments::kNothing, "wait"},
     {"note", "", Arguments::kText, "note TEXT"},
     {"click", "", Arguments::kText, "click TEXT", Delivery::kAtOnce},
@@ -24,12 +24,12 @@ class CommandQueueTest : public ::testing::Test {
  protected:
   CommandQueueTest()
       : queue_(
-            std::vector<CommandSpec>(std::begin(kSpecs), std::end(kSpecs)),
+            std::vector<CommandSyntax>(std::begin(kSyntaxes), std::end(kSyntaxes)),
             [this](int index, const CommandArgs& args) { Run(index, args); },
             [this](const std::string& message) { seen_.push_back("error " + message); }) {}
 
   void Run(int index, const CommandArgs& args) {
-    seen_.push_back(std::string(kSpecs[index].word) +
+    seen_.push_back(std::string(kSyntaxes[index].word) +
                     (args.argument.empty() ? "" : " " + args.argument));
     if (index == kWait) {
       while (!lines_.empty() && !queue_.closed()) {

@@ -8,7 +8,7 @@ namespace standin {
 namespace {
 
 // One row per argument shape, with the words of the host's commands.
-const CommandSpec kSpecs[] = {
+const CommandSyntax kSyntaxes[] = {
     {"poll", "", Arguments::kText, "poll MAILBOX"},
     {"select", "mailbox", Arguments::kText, "select mailbox ID"},
     {"select", "folder", Arguments::kText, "select folder ID"},
@@ -55,7 +55,7 @@ TEST(CommandTest, ParsesEachArgumentShape) {
     SCOPED_TRACE(c.line);
     int index = -2;
     CommandArgs args;
-    ASSERT_TRUE(ParseCommand(c.line, kSpecs, &index, &args).ok());
+    ASSERT_TRUE(ParseCommand(c.line, kSyntaxes, &index, &args).ok());
     EXPECT_EQ(index, c.index);
     EXPECT_EQ(args.argument, c.argument);
     EXPECT_EQ(args.value, c.value);
@@ -66,7 +66,7 @@ TEST(CommandTest, ParsesEachArgumentShape) {
 TEST(CommandTest, AnswersQueueInOrder) {
   int index = -1;
   CommandArgs args;
-  ASSERT_TRUE(ParseCommand("answer yes No OK cancel retry", kSpecs, &index, &args).ok());
+  ASSERT_TRUE(ParseCommand("answer yes No OK cancel retry", kSyntaxes, &index, &args).ok());
   EXPECT_EQ(index, 4);
   EXPECT_EQ(args.answers, (std::vector<int>{6, 7, 1, 2, 4}));
 }
@@ -104,7 +104,7 @@ TEST(CommandTest, RejectsBadInputWithReason) {
     SCOPED_TRACE(line);
     int index = 0;
     CommandArgs args;
-    Status s = ParseCommand(line, kSpecs, &index, &args);
+    Status s = ParseCommand(line, kSyntaxes, &index, &args);
     EXPECT_EQ(s.message(), message);
     EXPECT_EQ(index, -1);
   }
