@@ -29,53 +29,14 @@ bool ReadNumber(std::string_view text, int low, int high, int* number) {
   return true;
 }
 
-// What follows a command's words.
-enum class Arguments {
-  kNothing,    // no argument
-  kText,       // the rest of the line, required
-  kAnswers,    // answer words, at least one
-  kCompose,    // MODE [PARENT-MAIL]
-  kHeader,     // NAME, or NAME: VALUE
-  kBody,       // the rest of the line, escaped, may be empty
-  kButton,     // 1, 2 or 3
-  kNameValue,  // NAME VALUE
-};
-
-struct Syntax {
-  std::string_view word;
-  std::string_view subword;  // empty: the command has one word
-  Arguments arguments;
-  Command::Kind kind;
-  std::string_view usage;
-};
-
-constexpr Syntax kSyntax[] = {
-    {"poll", "", Arguments::kText, Command::Kind::kPoll, "poll MAILBOX"},
-    {"select", "mailbox", Arguments::kText, Command::Kind::kSelectMailbox, "select mailbox ID"},
-    {"select", "folder", Arguments::kText, Command::Kind::kSelectFolder, "select folder ID"},
-    {"select", "mail", Arguments::kText, Command::Kind::kSelectMail, "select mail ID"},
-    {"answer", "", Arguments::kAnswers, Command::Kind::kAnswer,
-     "answer yes|no|ok|cancel|retry ..."},
-    {"run", "", Arguments::kText, Command::Kind::kRun, "run CAPTION"},
-    {"statusbar", "", Arguments::kNothing, Command::Kind::kStatusBar, "statusbar"},
-    {"plugininfo", "", Arguments::kNothing, Command::Kind::kPlugInInfo, "plugininfo"},
-    {"compose", "", Arguments::kCompose, Command::Kind::kCompose, "compose MODE [PARENT-MAIL]"},
-    {"header", "", Arguments::kHeader, Command::Kind::kHeaderGet, "header NAME[: VALUE]"},
-    {"body", "", Arguments::kBody, Command::Kind::kBody, "body TEXT"},
-    {"bodyfile", "", Arguments::kText, Command::Kind::kBodyFile, "bodyfile PATH"},
-    {"press", "", Arguments::kButton, Command::Kind::kPress, "press 1|2|3"},
-    {"outbox", "", Arguments::kNothing, Command::Kind::kOutbox, "outbox"},
-    {"send", "", Arguments::kNothing, Command::Kind::kSend, "send"},
-    {"registry", "set", Arguments::kNameValue, Command::Kind::kRegistrySet,
-     "registry set NAME VALUE"},
-    {"quit", "", Arguments::kNothing, Command::Kind::kQuit, "quit"},
-};
-
 constexpr int kHighestComposeMode = 255;
+constexpr int kLastButton = 3;
 
-Status Usage(const Syntax& syntax) { return Status::Error("usage: " + std::string(syntax.usage)); }
+Status Usage(const CommandSyntax& syntax) {
+  return Status::Error("usage: " + std::string(syntax.usage));
+}
 
-Status ParseArguments(const Syntax& syntax, std::string_view rest, Command* command) {
+Status ParseArguments(const CommandSyntax& syntax, std::string_view rest, CommandArgs* args) {
   const std::string text = Trim(rest);
   switch (syntax.arguments) {
     case Arguments::kNothing:
@@ -83,44 +44,45 @@ Status ParseArguments(const Syntax& syntax, std::string_view rest, Command* comm
       break;
     case Arguments::kText:
       if (text.empty()) return Usage(syntax);
-      command->argument = text;
+      args->argument = text;
       break;
     case Arguments::kAnswers:
       for (std::string answer = NextWord(&rest); !answer.empty(); answer = NextWord(&rest)) {
         int value = AnswerValue(answer);
         if (value == 0) return Status::Error("unknown answer: " + answer);
-        command->answers.push_back(value);
+        args->answers.push_back(value);
       }
-      if (command->answers.empty()) return Usage(syntax);
+      if (args->answers.empty()) return Usage(syntax);
       break;
     case Arguments::kCompose:
-      if (!ReadNumber(NextWord(&rest), 0, kHighestComposeMode, &command->number)) {
+      if (!ReadNumber(NextWord(&rest), 0, kHighestComposeMode, &args->number)) {
         return Usage(syntax);
       }
-      command->argument = Trim(rest);
+      args->argument = Trim(rest);
       break;
     case Arguments::kHeader: {
       const size_t colon = text.find(':');
-      command->argument = Trim(text.substr(0, colon));
-      if (command->argument.empty() ||
-          command->argument.find_first_of(" \t") != std::string::npos) {
+      args->argument = Trim(text.substr(0, colon));
+      if (args->argument.empty() || args->argument.find_first_of(" \t") != std::string::npos) {
         return Usage(syntax);
       }
       if (colon != std::string::npos) {
-        command->kind = Command::Kind::kHeaderSet;
-        return UnescapeField(Trim(text.substr(colon + 1)), &command->value);
+        std::string value;
+        Status s = UnescapeField(Trim(text.substr(colon + 1)), &value);
+        if (!s.ok()) return s;
+        args->value = std::move(value);
       }
       break;
     }
     case Arguments::kBody:
-      return UnescapeField(text, &command->argument);
+      return UnescapeField(text, &args->argument);
     case Arguments::kButton:
-      if (!ReadNumber(text, 1, 3, &command->number)) return Usage(syntax);
+      if (!ReadNumber(text, 1, kLastButton, &args->number)) return Usage(syntax);
       break;
     case Arguments::kNameValue:
-      command->argument = NextWord(&rest);
-      command->value = Trim(rest);
-      if (command->argument.empty() || command->value.empty()) return Usage(syntax);
+      args->argument = NextWord(&rest);
+      args->value = Trim(rest);
+      if (args->argument.empty() || args->value->empty()) return Usage(syntax);
       break;
   }
   return Status::OK();
@@ -138,8 +100,10 @@ int AnswerValue(std::string_view word) {
   return 0;
 }
 
-Status ParseCommand(std::string_view line, Command* command) {
-  *command = Command();
+Status ParseCommand(std::string_view line, std::span<const CommandSyntax> syntaxes, int* index,
+                    CommandArgs* args) {
+  *index = -1;
+  *args = CommandArgs();
   std::string_view rest = line;
   const std::string word = ToLower(NextWord(&rest));
   if (word.empty() || word[0] == '#') return Status::OK();
@@ -147,7 +111,8 @@ Status ParseCommand(std::string_view line, Command* command) {
   std::string subwords;
   std::string_view afterWord = rest;
   const std::string subword = ToLower(NextWord(&afterWord));
-  for (const Syntax& syntax : kSyntax) {
+  for (size_t i = 0; i < syntaxes.size(); ++i) {
+    const CommandSyntax& syntax = syntaxes[i];
     if (syntax.word != word) continue;
     known = true;
     std::string_view arguments = rest;
@@ -156,9 +121,12 @@ Status ParseCommand(std::string_view line, Command* command) {
       if (syntax.subword != subword) continue;
       arguments = afterWord;
     }
-    command->kind = syntax.kind;
-    Status s = ParseArguments(syntax, arguments, command);
-    if (!s.ok()) *command = Command();
+    Status s = ParseArguments(syntax, arguments, args);
+    if (!s.ok()) {
+      *args = CommandArgs();
+      return s;
+    }
+    *index = static_cast<int>(i);
     return s;
   }
   if (!known) return Status::Error("unknown command: " + word);

@@ -1,26 +1,16 @@
 // The stand-in's command language: one command per line on standard input.
 //
-//   poll MAILBOX                 poll the mailbox's POP3 account
-//   select mailbox|folder|mail ID
-//   answer yes|no|ok|cancel|retry ...   queue answers for the next message boxes
-//   run CAPTION                  invoke a command the plug-in registered
-//   statusbar                    report the status-bar controls' state
-//   plugininfo                   report the plug-in's four version texts
-//   compose MODE [PARENT-MAIL]   open a compose window in a compose mode
-//   header NAME                  report a header of the compose window
-//   header NAME: VALUE           set it (an empty value removes it)
-//   body TEXT                    replace the compose window's body
-//   bodyfile PATH                replace it with a file's contents
-//   press 1|2|3                  press a button of the compose header dialog
-//   outbox                       move the compose window's message to the outbox
-//   send                         send the compose window's message
-//   registry set NAME VALUE      write a host setting value
-//   quit                         end the host
-// Empty lines and lines beginning with "#" are ignored. Command words ignore
-// case; arguments keep theirs. Header values and body texts take the escapes
-// of EscapeField ("\n", "\r", "\t", "\\", "\xHH").
+// A command is one or two words (command words ignore case) followed by
+// arguments of one of a few shapes (Arguments). The commands themselves, with
+// their handlers, are the rows of the host's command table
+// (standin/command_table.h); this file parses a line against such rows.
+// Empty lines and lines beginning with "#" are no command. Header values and
+// body texts take the escapes of EscapeField ("\n", "\r", "\t", "\\",
+// "\xHH").
 #pragma once
 
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,40 +19,51 @@
 
 namespace standin {
 
-struct Command {
-  enum class Kind {
-    kNone,
-    kPoll,
-    kSelectMailbox,
-    kSelectFolder,
-    kSelectMail,
-    kAnswer,
-    kRun,
-    kStatusBar,
-    kPlugInInfo,
-    kCompose,
-    kHeaderGet,
-    kHeaderSet,
-    kBody,
-    kBodyFile,
-    kPress,
-    kOutbox,
-    kSend,
-    kRegistrySet,
-    kQuit
-  };
-  Kind kind = Kind::kNone;
-  // Mailbox, identifier, caption, parent mail (kCompose), header or registry
-  // value name, body text (unescaped) or file path.
-  std::string argument;
-  std::string value;         // kHeaderSet (unescaped), kRegistrySet
-  int number = 0;            // kCompose: the compose mode; kPress: the button, 1..3
-  std::vector<int> answers;  // kAnswer: button results, in order
+// What follows a command's words.
+enum class Arguments {
+  kNothing,    // no argument
+  kText,       // the rest of the line, trimmed, required -> argument
+  kAnswers,    // answer words (yes, no, ok, cancel, retry), at least one -> answers
+  kCompose,    // MODE (0..255) [PARENT-MAIL] -> number, argument
+  kHeader,     // NAME -> argument; or NAME: VALUE -> argument, value (unescaped)
+  kBody,       // the rest of the line, escaped, may be empty -> argument (unescaped)
+  kButton,     // 1, 2 or 3 -> number
+  kNameValue,  // NAME VALUE -> argument, value
 };
 
-// Parses one input line. An unknown command or a missing, malformed or
-// surplus argument is an error naming the problem.
-Status ParseCommand(std::string_view line, Command* command);
+// When a line's command may run, relative to the command before it.
+enum class Delivery {
+  // Once the command before it has returned: a command that waits while the
+  // plug-in works (a send that posts) is finished first.
+  kInOrder,
+  // Also while the command before it is still running and the user-interface
+  // thread pumps messages in a loop of its own (a modal dialog that command
+  // opened): the command acts inside that loop, as a user's click would.
+  kAtOnce,
+};
+
+// The syntax of one command.
+struct CommandSyntax {
+  std::string_view word;
+  std::string_view subword;  // empty: the command has one word
+  Arguments arguments = Arguments::kNothing;
+  std::string_view usage;  // "usage: ..." when the arguments do not fit
+  Delivery delivery = Delivery::kInOrder;
+};
+
+// The arguments of a parsed command (which fields are set: see Arguments).
+struct CommandArgs {
+  std::string argument;
+  std::optional<std::string> value;
+  int number = 0;
+  std::vector<int> answers;  // button results, in order
+};
+
+// Parses one input line against `syntaxes`. On success `*index` is the row of
+// the command, or -1 for an empty or comment line. An unknown command or a
+// missing, malformed or surplus argument is an error naming the problem.
+Status ParseCommand(std::string_view line, std::span<const CommandSyntax> syntaxes, int* index,
+                    CommandArgs* args);
 
 // The button result for an answer word ("yes" -> 6 ...), 0 when unknown.
 int AnswerValue(std::string_view word);

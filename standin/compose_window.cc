@@ -1,7 +1,5 @@
 #include "standin/compose_window.h"
 
-#include <cstdio>
-
 #include "platform/message_queue.h"
 #include "platform/window.h"
 #include "standin/command.h"
@@ -13,12 +11,6 @@ namespace {
 // Control identifiers of the header dialog's buttons (To, Cc, Bcc).
 constexpr int kFirstButtonId = 0x3E9;
 constexpr const char* kButtonTexts[] = {"To...", "Cc...", "Bcc..."};
-
-std::string Hex(unsigned long value) {
-  char text[24];
-  std::snprintf(text, sizeof text, "0x%lX", value);
-  return text;
-}
 
 }  // namespace
 
@@ -63,7 +55,7 @@ bool ComposeWindow::Press(int number) {
   return true;
 }
 
-std::string ComposeWindow::Name() const { return Hex(window_); }
+std::string ComposeWindow::Name() const { return HexField(window_); }
 
 plat::LResult ComposeWindow::Proc(std::uint32_t msg, plat::WParam wParam, plat::LParam lParam) {
   if (msg != plat::kWmCommand) return 0;
@@ -73,7 +65,7 @@ plat::LResult ComposeWindow::Proc(std::uint32_t msg, plat::WParam wParam, plat::
       return 0;
     }
   }
-  output_->Line("composecommand window=" + Name() + " id=" + Hex(wParam & 0xFFFF));
+  output_->Line("composecommand window=" + Name() + " id=" + HexField(wParam & 0xFFFF));
   return 0;
 }
 

@@ -1,8 +1,9 @@
 // The host's exported API: the 54 VMA_ functions that the plug-in binds by
 // name in the main program. Each forwards to the process's Host; without one
-// every function gives its neutral result. Texts returned as "host-owned"
-// live in a per-thread buffer of their function until its next call on the
-// same thread.
+// every function gives its neutral result. Every text a function returns
+// belongs to the host: it is kept per thread until the next call of the same
+// function on the same thread (HostMemory::Keep), and VMA_Free of it is
+// reported and refused.
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include "platform/callconv.h"
 #include "plugin/frame/VelmoAPI.h"
 #include "standin/host.h"
+#include "standin/host_memory.h"
 #include "standin/text_util.h"
 
 #define STANDIN_DECLARE_VMA(Result, Name, Params) \
@@ -23,9 +25,10 @@ using standin::Host;
 
 namespace {
 
-const char* Owned(std::string& slot, std::string value) {
-  slot = std::move(value);
-  return slot.c_str();
+// `text` as the host's result of `function` (its __func__), kept by the host
+// until the function's next call on this thread.
+char* Kept(const char* function, std::string text) {
+  return standin::HostMemory::Keep(function, std::move(text));
 }
 
 // Copies `text` into a caller buffer of `size` bytes; returns the length
@@ -38,15 +41,6 @@ int CopyOut(std::string_view text, char* buf, int size) {
   return static_cast<int>(n);
 }
 
-// A host-allocated copy of `text` (released with VMA_Free).
-char* Allocated(std::string_view text) {
-  char* block = static_cast<char*>(std::malloc(text.size() + 1));
-  if (block == nullptr) return nullptr;
-  std::memcpy(block, text.data(), text.size());
-  block[text.size()] = '\0';
-  return block;
-}
-
 std::string Str(const char* text) { return text != nullptr ? std::string(text) : std::string(); }
 
 bool ReadMail(Host* host, const char* mail, std::string* source) {
@@ -55,7 +49,7 @@ bool ReadMail(Host* host, const char* mail, std::string* source) {
 
 bool WriteMail(Host* host, const std::string& mail, const std::string& source) {
   standin::Status s = host->data().ReplaceMessage(mail, source);
-  if (!s.ok()) host->output().Line("error " + standin::EscapeField(s.message()));
+  if (!s.ok()) host->output().Error(s.message());
   return s.ok();
 }
 
@@ -81,7 +75,7 @@ int PLAT_STDCALL VMA_GetWindowHandles(VmaWindow* mainWindow, VmaWindow* folderTr
                                       VmaWindow* messageList, VmaWindow* messageView) {
   Host* host = Host::Instance();
   if (host == nullptr) return 0;
-  const Host::Windows w = host->windows();
+  const standin::MainWindow::Handles w = host->mainWindow().handles();
   if (mainWindow != nullptr) *mainWindow = w.main;
   if (folderTree != nullptr) *folderTree = w.tree;
   if (messageList != nullptr) *messageList = w.list;
@@ -91,87 +85,80 @@ int PLAT_STDCALL VMA_GetWindowHandles(VmaWindow* mainWindow, VmaWindow* folderTr
 
 int PLAT_STDCALL VMA_RegisterCommand(const char* caption, int menuType, VmaCommandProc proc) {
   Host* host = Host::Instance();
-  return host != nullptr ? host->RegisterCommand(Str(caption), menuType, proc) : 0;
+  return host != nullptr ? host->mainWindow().RegisterCommand(Str(caption), menuType, proc) : 0;
 }
 
 int PLAT_STDCALL VMA_RegisterUICallback(int commandId, VmaUpdateProc proc) {
   Host* host = Host::Instance();
-  return host != nullptr && host->RegisterUpdate(commandId, proc) ? 1 : 0;
+  return host != nullptr && host->mainWindow().RegisterUpdate(commandId, proc) ? 1 : 0;
 }
 
 const char* PLAT_STDCALL VMA_GetDataFolder(void) {
-  thread_local std::string slot;
   Host* host = Host::Instance();
-  return Owned(slot, host != nullptr ? host->data().root() : std::string());
+  return Kept(__func__, host != nullptr ? host->data().root() : std::string());
 }
 
 const char* PLAT_STDCALL VMA_GetTempFolder(void) {
-  thread_local std::string slot;
   Host* host = Host::Instance();
-  return Owned(slot, host != nullptr ? host->TempFolder() : std::string());
+  return Kept(__func__, host != nullptr ? host->TempFolder() : std::string());
 }
 
 const char* PLAT_STDCALL VMA_GetTempFileName(const char* extension) {
-  thread_local std::string slot;
   Host* host = Host::Instance();
-  return Owned(slot, host != nullptr ? host->NewTempFileName(Str(extension)) : std::string());
+  return Kept(__func__, host != nullptr ? host->NewTempFileName(Str(extension)) : std::string());
 }
 
 const char* PLAT_STDCALL VMA_GetCurrentMailBox(void) {
-  thread_local std::string slot;
   Host* host = Host::Instance();
-  return Owned(slot, host != nullptr ? host->CurrentMailbox() : std::string());
+  return Kept(__func__, host != nullptr ? host->view().CurrentMailbox() : std::string());
 }
 
 int PLAT_STDCALL VMA_SetCurrentMailBox(const char* mailbox) {
   Host* host = Host::Instance();
-  return host != nullptr && host->SelectMailbox(Str(mailbox)) ? 1 : 0;
+  return host != nullptr && host->view().SelectMailbox(Str(mailbox)) ? 1 : 0;
 }
 
 const char* PLAT_STDCALL VMA_GetCurrentFolder(void) {
-  thread_local std::string slot;
   Host* host = Host::Instance();
-  return Owned(slot, host != nullptr ? host->CurrentFolder() : std::string());
+  return Kept(__func__, host != nullptr ? host->view().CurrentFolder() : std::string());
 }
 
 int PLAT_STDCALL VMA_SetCurrentFolder(const char* folder) {
   Host* host = Host::Instance();
-  return host != nullptr && host->SelectFolder(Str(folder)) ? 1 : 0;
+  return host != nullptr && host->view().SelectFolder(Str(folder)) ? 1 : 0;
 }
 
 const char* PLAT_STDCALL VMA_GetFolderDisplayName(const char* folder) {
-  thread_local std::string slot;
   std::string name = Str(folder);
   while (!name.empty() && (name.back() == '/' || name.back() == '\\')) name.pop_back();
   const size_t sep = name.find_last_of("/\\");
-  return Owned(slot, sep == std::string::npos ? name : name.substr(sep + 1));
+  return Kept(__func__, sep == std::string::npos ? name : name.substr(sep + 1));
 }
 
 int PLAT_STDCALL VMA_SetMessageText(VmaWindow, const char* text) {
   Host* host = Host::Instance();
   if (host == nullptr) return 0;
-  host->ShowStatusText(Str(text));
+  host->mainWindow().ShowMessageText(Str(text));
   return 1;
 }
 
 const char* PLAT_STDCALL VMA_GetCurrentMail(void) {
-  thread_local std::string slot;
   Host* host = Host::Instance();
-  return Owned(slot, host != nullptr ? host->CurrentMail() : std::string());
+  return Kept(__func__, host != nullptr ? host->view().CurrentMail() : std::string());
 }
 
 int PLAT_STDCALL VMA_SetCurrentMail(const char* mail) {
   Host* host = Host::Instance();
-  return host != nullptr && host->SelectMail(Str(mail)) ? 1 : 0;
+  return host != nullptr && host->view().SelectMail(Str(mail)) ? 1 : 0;
 }
 
 int PLAT_STDCALL VMA_GetNextMail(int start, char* buf, int size, int selectedOnly) {
   CopyOut("", buf, size);
   Host* host = Host::Instance();
   if (host == nullptr) return -1;
-  const std::vector<std::string> mails = host->CurrentFolderMails();
+  const std::vector<std::string> mails = host->view().CurrentFolderMails();
   for (int i = std::max(start + 1, 0); i < static_cast<int>(mails.size()); ++i) {
-    if (selectedOnly != 0 && !host->IsMailSelected(mails[i])) continue;
+    if (selectedOnly != 0 && !host->view().IsMailSelected(mails[i])) continue;
     CopyOut(mails[i], buf, size);
     return i;
   }
@@ -180,7 +167,7 @@ int PLAT_STDCALL VMA_GetNextMail(int start, char* buf, int size, int selectedOnl
 
 int PLAT_STDCALL VMA_SetSel(const char* mail, int select) {
   Host* host = Host::Instance();
-  return host != nullptr && host->SetMailSelected(Str(mail), select != 0) ? 1 : 0;
+  return host != nullptr && host->view().SetMailSelected(Str(mail), select != 0) ? 1 : 0;
 }
 
 int PLAT_STDCALL VMA_AppendMessage(const char* folder, const char* text) {
@@ -197,15 +184,15 @@ int PLAT_STDCALL VMA_MoveSelectedMessages(const char* folder, int copy) {
   Host* host = Host::Instance();
   if (host == nullptr || folder == nullptr) return 0;
   bool ok = true;
-  for (const std::string& mail : host->CurrentFolderMails()) {
-    if (!host->IsMailSelected(mail)) continue;
+  for (const std::string& mail : host->view().CurrentFolderMails()) {
+    if (!host->view().IsMailSelected(mail)) continue;
     std::string target, source;
     standin::Status s = copy != 0 ? host->data().ReadMessage(mail, &source) : standin::Status();
     if (s.ok()) {
       s = copy != 0 ? host->data().AddMessage(folder, source, &target)
                     : host->data().MoveMessage(mail, folder, &target);
     }
-    if (s.ok()) host->SetMailSelected(mail, false);
+    if (s.ok()) host->view().SetMailSelected(mail, false);
     host->output().Line(s.ok() ? (copy != 0 ? "copied " : "moved ") + standin::EscapeField(target)
                                : "error " + standin::EscapeField(s.message()));
     ok = ok && s.ok();
@@ -221,7 +208,7 @@ int PLAT_STDCALL VMA_GetStatus(const char* mail) {
 
 VmaWindow PLAT_STDCALL VMA_ComposeMail(const char* url) {
   Host* host = Host::Instance();
-  return host != nullptr ? host->OpenCompose(Str(url)) : 0;
+  return host != nullptr ? host->composes().OpenForLink(Str(url)) : 0;
 }
 
 int PLAT_STDCALL VMA_GetCharSet(const char*, char* buf, int size) {
@@ -232,7 +219,8 @@ int PLAT_STDCALL VMA_GetCharSet(const char*, char* buf, int size) {
 char* PLAT_STDCALL VMA_GetSource(const char* mail) {
   Host* host = Host::Instance();
   std::string source;
-  return host != nullptr && ReadMail(host, mail, &source) ? Allocated(source) : Allocated("");
+  if (host == nullptr || !ReadMail(host, mail, &source)) source.clear();
+  return Kept(__func__, std::move(source));
 }
 
 int PLAT_STDCALL VMA_SetSource(const char* mail, const char* source) {
@@ -244,16 +232,16 @@ int PLAT_STDCALL VMA_SetSource(const char* mail, const char* source) {
 char* PLAT_STDCALL VMA_GetHeader(const char* mail) {
   Host* host = Host::Instance();
   std::string source;
-  if (host == nullptr || !ReadMail(host, mail, &source)) return Allocated("");
-  return Allocated(standin::HeaderBlock(source));
+  if (host == nullptr || !ReadMail(host, mail, &source)) return Kept(__func__, "");
+  return Kept(__func__, standin::HeaderBlock(source));
 }
 
 char* PLAT_STDCALL VMA_GetText(const char* mail, char* mimeType, int size) {
   CopyOut("text/plain", mimeType, size);
   Host* host = Host::Instance();
   std::string source;
-  if (host == nullptr || !ReadMail(host, mail, &source)) return Allocated("");
-  return Allocated(standin::BodyOf(source));
+  if (host == nullptr || !ReadMail(host, mail, &source)) return Kept(__func__, "");
+  return Kept(__func__, standin::BodyOf(source));
 }
 
 int PLAT_STDCALL VMA_SetText(const char* mail, const char* text) {
@@ -268,7 +256,7 @@ int PLAT_STDCALL VMA_GetSpecifiedHeader(const char* field, char* buf, int size) 
   CopyOut("", buf, size);
   Host* host = Host::Instance();
   if (host == nullptr || field == nullptr) return 0;
-  const std::string mail = host->CurrentMail();
+  const std::string mail = host->view().CurrentMail();
   std::string source;
   if (mail.empty() || !ReadMail(host, mail.c_str(), &source)) return 0;
   return CopyOut(standin::HeaderValue(source, field).value_or(""), buf, size);
@@ -277,7 +265,7 @@ int PLAT_STDCALL VMA_GetSpecifiedHeader(const char* field, char* buf, int size) 
 int PLAT_STDCALL VMA_SetSpecifiedHeader(const char* field, const char* value) {
   Host* host = Host::Instance();
   if (host == nullptr || field == nullptr) return 0;
-  const std::string mail = host->CurrentMail();
+  const std::string mail = host->view().CurrentMail();
   std::string source;
   if (mail.empty() || !ReadMail(host, mail.c_str(), &source)) return 0;
   return WriteMail(host, mail, standin::SetHeaderField(source, field, Str(value))) ? 1 : 0;
@@ -290,13 +278,13 @@ int PLAT_STDCALL VMA_CompGetCharSet(VmaWindow, char* buf, int size) {
 
 char* PLAT_STDCALL VMA_CompGetSource(VmaWindow compose) {
   Host* host = Host::Instance();
-  std::string* source = host != nullptr ? host->ComposeSource(compose) : nullptr;
-  return Allocated(source != nullptr ? *source : std::string());
+  std::string* source = host != nullptr ? host->composes().Source(compose) : nullptr;
+  return Kept(__func__, source != nullptr ? *source : std::string());
 }
 
 int PLAT_STDCALL VMA_CompSetSource(VmaWindow compose, const char* text) {
   Host* host = Host::Instance();
-  std::string* source = host != nullptr ? host->ComposeSource(compose) : nullptr;
+  std::string* source = host != nullptr ? host->composes().Source(compose) : nullptr;
   if (source == nullptr || text == nullptr) return 0;
   *source = text;
   return 1;
@@ -304,15 +292,15 @@ int PLAT_STDCALL VMA_CompSetSource(VmaWindow compose, const char* text) {
 
 char* PLAT_STDCALL VMA_CompGetHeader(VmaWindow compose) {
   Host* host = Host::Instance();
-  std::string* source = host != nullptr ? host->ComposeSource(compose) : nullptr;
-  return Allocated(source != nullptr ? standin::HeaderBlock(*source) : std::string());
+  std::string* source = host != nullptr ? host->composes().Source(compose) : nullptr;
+  return Kept(__func__, source != nullptr ? standin::HeaderBlock(*source) : std::string());
 }
 
 int PLAT_STDCALL VMA_CompGetSpecifiedHeader(VmaWindow compose, const char* field, char* buf,
                                             int size) {
   CopyOut("", buf, size);
   Host* host = Host::Instance();
-  std::string* source = host != nullptr ? host->ComposeSource(compose) : nullptr;
+  std::string* source = host != nullptr ? host->composes().Source(compose) : nullptr;
   if (source == nullptr || field == nullptr) return 0;
   return CopyOut(standin::HeaderValue(*source, field).value_or(""), buf, size);
 }
@@ -320,7 +308,7 @@ int PLAT_STDCALL VMA_CompGetSpecifiedHeader(VmaWindow compose, const char* field
 int PLAT_STDCALL VMA_CompSetSpecifiedHeader(VmaWindow compose, const char* field,
                                             const char* value) {
   Host* host = Host::Instance();
-  std::string* source = host != nullptr ? host->ComposeSource(compose) : nullptr;
+  std::string* source = host != nullptr ? host->composes().Source(compose) : nullptr;
   if (source == nullptr || field == nullptr) return 0;
   *source = standin::SetHeaderField(*source, field, Str(value));
   return 1;
@@ -329,13 +317,13 @@ int PLAT_STDCALL VMA_CompSetSpecifiedHeader(VmaWindow compose, const char* field
 char* PLAT_STDCALL VMA_CompGetText(VmaWindow compose, char* mimeType, int size) {
   CopyOut("text/plain", mimeType, size);
   Host* host = Host::Instance();
-  std::string* source = host != nullptr ? host->ComposeSource(compose) : nullptr;
-  return Allocated(source != nullptr ? standin::BodyOf(*source) : std::string());
+  std::string* source = host != nullptr ? host->composes().Source(compose) : nullptr;
+  return Kept(__func__, source != nullptr ? standin::BodyOf(*source) : std::string());
 }
 
 int PLAT_STDCALL VMA_CompSetText(VmaWindow compose, int mode, const char* text) {
   Host* host = Host::Instance();
-  std::string* source = host != nullptr ? host->ComposeSource(compose) : nullptr;
+  std::string* source = host != nullptr ? host->composes().Source(compose) : nullptr;
   if (source == nullptr || text == nullptr) return 0;
   const std::string body = mode == 1 ? standin::BodyOf(*source) + text : std::string(text);
   *source = standin::HeaderBlock(*source) + "\r\n" + body;
@@ -344,7 +332,7 @@ int PLAT_STDCALL VMA_CompSetText(VmaWindow compose, int mode, const char* text) 
 
 int PLAT_STDCALL VMA_CompAttachFile(VmaWindow compose, const char* path, const char* mimeType) {
   Host* host = Host::Instance();
-  if (host == nullptr || host->ComposeSource(compose) == nullptr || path == nullptr) return 0;
+  if (host == nullptr || host->composes().Source(compose) == nullptr || path == nullptr) return 0;
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) return 0;
   host->output().Line("attach path=" + standin::EscapeField(path) +
@@ -353,23 +341,28 @@ int PLAT_STDCALL VMA_CompAttachFile(VmaWindow compose, const char* path, const c
 }
 
 void* PLAT_STDCALL VMA_Alloc(int size) {
-  return size >= 0 ? std::malloc(static_cast<size_t>(size) + 1) : nullptr;
+  Host* host = Host::Instance();
+  return host != nullptr ? host->memory().Alloc(size) : nullptr;
 }
 
 void* PLAT_STDCALL VMA_ReAlloc(void* block, int size) {
-  return size >= 0 ? std::realloc(block, static_cast<size_t>(size) + 1) : nullptr;
+  Host* host = Host::Instance();
+  return host != nullptr ? host->memory().ReAlloc(block, size) : nullptr;
 }
 
-void PLAT_STDCALL VMA_Free(void* block) { std::free(block); }
+void PLAT_STDCALL VMA_Free(void* block) {
+  Host* host = Host::Instance();
+  if (host != nullptr) host->memory().Free(block);
+}
 
 // Character-set conversions: this host keeps texts as they are.
-char* PLAT_STDCALL VMA_ISO_2022_JP(const char* text, int) { return Allocated(Str(text)); }
-char* PLAT_STDCALL VMA_ISO_2022_KR(const char* text, int) { return Allocated(Str(text)); }
-char* PLAT_STDCALL VMA_HZ_GB2312(const char* text, int) { return Allocated(Str(text)); }
-char* PLAT_STDCALL VMA_ISO_8859_2(const char* text, int) { return Allocated(Str(text)); }
-char* PLAT_STDCALL VMA_EUC_JP(const char* text, int) { return Allocated(Str(text)); }
-char* PLAT_STDCALL VMA_UTF_7(const char* text, int) { return Allocated(Str(text)); }
-char* PLAT_STDCALL VMA_UTF_8(const char* text, int) { return Allocated(Str(text)); }
+char* PLAT_STDCALL VMA_ISO_2022_JP(const char* text, int) { return Kept(__func__, Str(text)); }
+char* PLAT_STDCALL VMA_ISO_2022_KR(const char* text, int) { return Kept(__func__, Str(text)); }
+char* PLAT_STDCALL VMA_HZ_GB2312(const char* text, int) { return Kept(__func__, Str(text)); }
+char* PLAT_STDCALL VMA_ISO_8859_2(const char* text, int) { return Kept(__func__, Str(text)); }
+char* PLAT_STDCALL VMA_EUC_JP(const char* text, int) { return Kept(__func__, Str(text)); }
+char* PLAT_STDCALL VMA_UTF_7(const char* text, int) { return Kept(__func__, Str(text)); }
+char* PLAT_STDCALL VMA_UTF_8(const char* text, int) { return Kept(__func__, Str(text)); }
 
 int PLAT_STDCALL VMA_B64Convert(char* out, const char* in, int length, int encode) {
   if (out == nullptr || in == nullptr || length < 0) return 0;
@@ -443,10 +436,10 @@ int PLAT_STDCALL VMA_QPConvert(char* out, const char* in, int encode) {
 
 char* PLAT_STDCALL VMA_MIMEHeader(const char* in, char* charset, int size, int) {
   CopyOut("", charset, size);
-  return Allocated(Str(in));
+  return Kept(__func__, Str(in));
 }
 
-char* PLAT_STDCALL VMA_SerializeRcpts(const char* rcpts) { return Allocated(Str(rcpts)); }
+char* PLAT_STDCALL VMA_SerializeRcpts(const char* rcpts) { return Kept(__func__, Str(rcpts)); }
 
 int PLAT_STDCALL VMA_Connect(int) { return 1; }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <mutex>
+#include <string>
 #include <string_view>
 
 namespace standin {
@@ -16,8 +17,16 @@ class Output {
   // Writes `line` and a line end. The caller escapes fields (EscapeField).
   void Line(std::string_view line);
 
+  // Writes "error " and `text`, escaped: a command failed or was malformed,
+  // or the plug-in misused the host.
+  void Error(std::string_view text);
+
  private:
   std::mutex mutex_;
 };
+
+// A number as "0x" and upper-case hexadecimal digits (window handles,
+// command identifiers in reports).
+std::string HexField(unsigned long value);
 
 }  // namespace standin

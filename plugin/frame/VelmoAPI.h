@@ -16,13 +16,14 @@
 // - Texts the host returns come in one of two ways:
 //   * into a caller buffer `(char* buf, int size)`: the host writes at most
 //     size - 1 characters and a NUL (an empty text when there is nothing);
-//   * as a host-owned `const char*`: valid until the next call of the same
-//     function on the same thread; the plug-in copies it at once. The host
-//     returns null where there is nothing (no current folder, mailbox or
-//     mail), so every such call goes through orvane::HostText, which reads
-//     null as the empty text.
-// - Texts marked "host-allocated" were allocated with VMA_Alloc; the caller
-//   releases them with VMA_Free.
+//   * as a pointer (`const char*` or `char*`), marked "host-owned" below: the
+//     text belongs to the host and stays valid until the next call of the
+//     same function on the same thread. The plug-in copies it at once and
+//     never frees it (not with VMA_Free either). The host may return null
+//     where there is nothing (no current folder, mailbox or mail): every
+//     such call goes through orvane::HostText, which reads null as "".
+// - VMA_Alloc / VMA_ReAlloc give the plug-in memory of its own, which it
+//   releases with VMA_Free; VMA_Free takes no other block.
 // - Integer results are 0/1 booleans unless said otherwise.
 //
 // The host side (the stand-in host) exports exactly these declarations: use
@@ -108,10 +109,10 @@ typedef int(VELMO_CALL* VmaUpdateProc)(VmaWindow window, VmaParam param);
 // VMA_ComposeMail(url)          opens a compose window for a "mailto:" link;
 //                               returns the compose window, 0 on failure.
 // VMA_GetCharSet(id, buf, size) character set name of a mail into buf; 1.
-// VMA_GetSource(id)             host-allocated: the whole stored message.
+// VMA_GetSource(id)             host-owned: the whole stored message.
 // VMA_SetSource(id, text)       replaces the stored message; 1 on success.
-// VMA_GetHeader(id)             host-allocated: the header block of a mail.
-// VMA_GetText(id, mimeType, size) host-allocated: the first text part of a
+// VMA_GetHeader(id)             host-owned: the header block of a mail.
+// VMA_GetText(id, mimeType, size) host-owned: the first text part of a
 //                               mail; its MIME type into mimeType (size
 //                               bytes, may be null).
 // VMA_SetText(id, text)         replaces the text part of a mail; 1.
@@ -121,24 +122,25 @@ typedef int(VELMO_CALL* VmaUpdateProc)(VmaWindow window, VmaParam param);
 // VMA_SetSpecifiedHeader(field, value) sets (empty value: removes) a header
 //                               of the current mail; 1.
 // VMA_CompGetCharSet(w, buf, size) compose window `w`'s character set; 1.
-// VMA_CompGetSource(w)          host-allocated: the message being composed.
+// VMA_CompGetSource(w)          host-owned: the message being composed.
 // VMA_CompSetSource(w, text)    replaces the message being composed; 1.
-// VMA_CompGetHeader(w)          host-allocated: its header block.
+// VMA_CompGetHeader(w)          host-owned: its header block.
 // VMA_CompGetSpecifiedHeader(w, field, buf, size) one header of the compose
 //                               window into buf; returns the length written.
 // VMA_CompSetSpecifiedHeader(w, field, value) sets a header of the compose
 //                               window; the empty value removes it; 1.
-// VMA_CompGetText(w, mimeType, size) host-allocated: its text part.
+// VMA_CompGetText(w, mimeType, size) host-owned: its text part.
 // VMA_CompSetText(w, mode, text) replaces (mode 0) or inserts at the cursor
 //                               (mode 1) the text part; 1.
 // VMA_CompAttachFile(w, path, mimeType) attaches a file; 1 on success.
 // VMA_Alloc(size)               host memory block (null on failure).
 // VMA_ReAlloc(block, size)      resizes a block; null on failure (the old
 //                               block then stays valid).
-// VMA_Free(block)               releases a block (null is allowed).
+// VMA_Free(block)               releases a block of VMA_Alloc / VMA_ReAlloc
+//                               (null is allowed); never a host-owned text.
 // VMA_ISO_2022_JP, VMA_ISO_2022_KR, VMA_HZ_GB2312, VMA_ISO_8859_2,
 // VMA_EUC_JP, VMA_UTF_7, VMA_UTF_8 (text, encode)
-//                               host-allocated: `text` converted from the
+//                               host-owned: `text` converted from the
 //                               host's internal form into that character set
 //                               (encode 1) or back (encode 0).
 // VMA_B64Convert(out, in, length, encode) Base64 encodes (1) or decodes (0)
@@ -146,10 +148,10 @@ typedef int(VELMO_CALL* VmaUpdateProc)(VmaWindow window, VmaParam param);
 //                               enough); returns the bytes written.
 // VMA_QPConvert(out, in, encode) quoted-printable, same rules, NUL-terminated
 //                               input; returns the bytes written.
-// VMA_MIMEHeader(in, charset, size, encode) host-allocated: a header text
+// VMA_MIMEHeader(in, charset, size, encode) host-owned: a header text
 //                               encoded (1) as RFC 2047 words or decoded (0);
 //                               the character set name into charset.
-// VMA_SerializeRcpts(rcpts)     host-allocated: a recipient list in the
+// VMA_SerializeRcpts(rcpts)     host-owned: a recipient list in the
 //                               host's canonical comma-separated form.
 // VMA_Connect(connect)          1: make sure a network connection is up;
 //                               0: allow it to close. Returns 1 when up.

@@ -46,11 +46,9 @@ THostAccess BindHostAccess() {
     };
   }
   if (api.VMA_GetHeader) {
+    // The host owns the text: copied, never freed.
     host.header = [&api](const std::string& mail) {
-      char* block = api.VMA_GetHeader(mail.c_str());
-      std::string text = block != nullptr ? std::string(block) : std::string();
-      if (block != nullptr && api.VMA_Free) api.VMA_Free(block);
-      return text;
+      return HostText(api.VMA_GetHeader, mail.c_str());
     };
   }
   return host;

@@ -25,11 +25,8 @@ void TVelmoNewsHost::SetComposeHeader(plat::WindowHandle compose, const std::str
 }
 
 std::string TVelmoNewsHost::MailHeader(const std::string& mailId) {
-  if (!api_.VMA_GetHeader) return {};
-  char* header = api_.VMA_GetHeader(mailId.c_str());
-  std::string text = header != nullptr ? std::string(header) : std::string();
-  if (header != nullptr && api_.VMA_Free) api_.VMA_Free(header);
-  return text;
+  // The host owns the text: copied, never freed.
+  return HostText(api_.VMA_GetHeader, mailId.c_str());
 }
 
 void TVelmoNewsHost::SetStatusText(const std::string& text) {

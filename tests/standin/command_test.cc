@@ -2,101 +2,111 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace standin {
 namespace {
 
+// One row per argument shape, with the words of the host's commands.
+const CommandSyntax kSyntaxes[] = {
+    {"poll", "", Arguments::kText, "poll MAILBOX"},
+    {"select", "mailbox", Arguments::kText, "select mailbox ID"},
+    {"select", "folder", Arguments::kText, "select folder ID"},
+    {"select", "mail", Arguments::kText, "select mail ID"},
+    {"answer", "", Arguments::kAnswers, "answer yes|no|ok|cancel|retry ..."},
+    {"statusbar", "", Arguments::kNothing, "statusbar"},
+    {"compose", "", Arguments::kCompose, "compose MODE [PARENT-MAIL]"},
+    {"header", "", Arguments::kHeader, "header NAME[: VALUE]"},
+    {"body", "", Arguments::kBody, "body TEXT"},
+    {"press", "", Arguments::kButton, "press 1|2|3"},
+    {"registry", "set", Arguments::kNameValue, "registry set NAME VALUE"},
+};
+
 struct ParseCase {
   const char* line;
-  Command::Kind kind;
+  int index;
   const char* argument;
-  const char* value = "";
+  std::optional<std::string> value = std::nullopt;
   int number = 0;
 };
 
-TEST(CommandTest, ParsesEachCommand) {
+TEST(CommandTest, ParsesEachArgumentShape) {
   const ParseCase cases[] = {
-      {"poll news.mb", Command::Kind::kPoll, "news.mb"},
-      {"  POLL   news.mb  ", Command::Kind::kPoll, "news.mb"},
-      {"select mailbox news.mb/", Command::Kind::kSelectMailbox, "news.mb/"},
-      {"select FOLDER news.mb/a b/", Command::Kind::kSelectFolder, "news.mb/a b/"},
-      {"select mail news.mb/!inbox/?0000000A", Command::Kind::kSelectMail,
-       "news.mb/!inbox/?0000000A"},
-      {"run Abonner...", Command::Kind::kRun, "Abonner..."},
-      {"quit", Command::Kind::kQuit, ""},
-      {"StatusBar", Command::Kind::kStatusBar, ""},
-      {"compose 0", Command::Kind::kCompose, "", "", 0},
-      {"Compose 5 news.mb/post/?0000001A", Command::Kind::kCompose, "news.mb/post/?0000001A", "",
-       5},
-      {"header X-Orvane-Server", Command::Kind::kHeaderGet, "X-Orvane-Server"},
-      {"header Subject:  Re: a: b ", Command::Kind::kHeaderSet, "Subject", "Re: a: b"},
-      {"header References: <a@x>\\r\\n <b@x>", Command::Kind::kHeaderSet, "References",
-       "<a@x>\r\n <b@x>"},
-      {"header Cc:", Command::Kind::kHeaderSet, "Cc", ""},
-      {"body one\\n.two\\t\\x41\\\\n", Command::Kind::kBody, "one\n.two\tA\\n"},
-      {"body", Command::Kind::kBody, ""},
-      {"bodyfile /tmp/a b.txt", Command::Kind::kBodyFile, "/tmp/a b.txt"},
-      {"press 3", Command::Kind::kPress, "", "", 3},
-      {"outbox", Command::Kind::kOutbox, ""},
-      {"SEND", Command::Kind::kSend, ""},
-      {"registry SET PartialSize 64", Command::Kind::kRegistrySet, "PartialSize", "64"},
-      {"", Command::Kind::kNone, ""},
-      {"# a comment", Command::Kind::kNone, ""},
+      {"poll news.mb", 0, "news.mb"},
+      {"  POLL   news.mb  ", 0, "news.mb"},
+      {"select mailbox news.mb/", 1, "news.mb/"},
+      {"select FOLDER news.mb/a b/", 2, "news.mb/a b/"},
+      {"select mail news.mb/!inbox/?0000000A", 3, "news.mb/!inbox/?0000000A"},
+      {"StatusBar", 5, ""},
+      {"compose 0", 6, "", std::nullopt, 0},
+      {"Compose 5 news.mb/post/?0000001A", 6, "news.mb/post/?0000001A", std::nullopt, 5},
+      {"header X-Orvane-Server", 7, "X-Orvane-Server"},
+      {"header Subject:  Re: a: b ", 7, "Subject", "Re: a: b"},
+      {"header References: <a@x>\\r\\n <b@x>", 7, "References", "<a@x>\r\n <b@x>"},
+      {"header Cc:", 7, "Cc", ""},
+      {"body one\\n.two\\t\\x41\\\\n", 8, "one\n.two\tA\\n"},
+      {"body", 8, ""},
+      {"press 3", 9, "", std::nullopt, 3},
+      {"registry SET PartialSize 64", 10, "PartialSize", "64"},
+      {"", -1, ""},
+      {"# a comment", -1, ""},
   };
   for (const ParseCase& c : cases) {
     SCOPED_TRACE(c.line);
-    Command command;
-    ASSERT_TRUE(ParseCommand(c.line, &command).ok());
-    EXPECT_EQ(command.kind, c.kind);
-    EXPECT_EQ(command.argument, c.argument);
-    EXPECT_EQ(command.value, c.value);
-    EXPECT_EQ(command.number, c.number);
+    int index = -2;
+    CommandArgs args;
+    ASSERT_TRUE(ParseCommand(c.line, kSyntaxes, &index, &args).ok());
+    EXPECT_EQ(index, c.index);
+    EXPECT_EQ(args.argument, c.argument);
+    EXPECT_EQ(args.value, c.value);
+    EXPECT_EQ(args.number, c.number);
   }
 }
 
 TEST(CommandTest, AnswersQueueInOrder) {
-  Command command;
-  ASSERT_TRUE(ParseCommand("answer yes No OK cancel retry", &command).ok());
-  EXPECT_EQ(command.kind, Command::Kind::kAnswer);
-  EXPECT_EQ(command.answers, (std::vector<int>{6, 7, 1, 2, 4}));
+  int index = -1;
+  CommandArgs args;
+  ASSERT_TRUE(ParseCommand("answer yes No OK cancel retry", kSyntaxes, &index, &args).ok());
+  EXPECT_EQ(index, 4);
+  EXPECT_EQ(args.answers, (std::vector<int>{6, 7, 1, 2, 4}));
 }
 
 TEST(CommandTest, RejectsBadInputWithReason) {
-  const char* bad[] = {"poll",
-                       "select",
-                       "select mail",
-                       "select thing x",
-                       "answer",
-                       "answer maybe",
-                       "quit now",
-                       "frobnicate",
-                       "statusbar x",
-                       "compose",
-                       "compose new",
-                       "compose -1",
-                       "compose 256",
-                       "header",
-                       "header : value",
-                       "header Two words: value",
-                       "header Subject: bad \\q escape",
-                       "body trailing \\",
-                       "body \\x4",
-                       "body \\xZZ",
-                       "bodyfile",
-                       "press",
-                       "press 0",
-                       "press 4",
-                       "press 1 2",
-                       "outbox now",
-                       "registry",
-                       "registry get Partial",
-                       "registry set Partial",
-                       "send it"};
-  for (const char* line : bad) {
+  const std::pair<const char*, const char*> bad[] = {
+      {"poll", "usage: poll MAILBOX"},
+      {"select", "select needs one of: mailbox, folder, mail"},
+      {"select mail", "usage: select mail ID"},
+      {"select thing x", "select needs one of: mailbox, folder, mail"},
+      {"answer", "usage: answer yes|no|ok|cancel|retry ..."},
+      {"answer maybe", "unknown answer: maybe"},
+      {"frobnicate", "unknown command: frobnicate"},
+      {"statusbar x", "usage: statusbar"},
+      {"compose", "usage: compose MODE [PARENT-MAIL]"},
+      {"compose new", "usage: compose MODE [PARENT-MAIL]"},
+      {"compose -1", "usage: compose MODE [PARENT-MAIL]"},
+      {"compose 256", "usage: compose MODE [PARENT-MAIL]"},
+      {"header", "usage: header NAME[: VALUE]"},
+      {"header : value", "usage: header NAME[: VALUE]"},
+      {"header Two words: value", "usage: header NAME[: VALUE]"},
+      {"header Subject: bad \\q escape", "unknown escape: \\q"},
+      {"body trailing \\", "a lone \\ ends the text"},
+      {"body \\x4", "\\x needs two hexadecimal digits"},
+      {"body \\xZZ", "\\x needs two hexadecimal digits"},
+      {"press", "usage: press 1|2|3"},
+      {"press 0", "usage: press 1|2|3"},
+      {"press 4", "usage: press 1|2|3"},
+      {"press 1 2", "usage: press 1|2|3"},
+      {"registry", "registry needs one of: set"},
+      {"registry get Partial", "registry needs one of: set"},
+      {"registry set Partial", "usage: registry set NAME VALUE"},
+  };
+  for (const auto& [line, message] : bad) {
     SCOPED_TRACE(line);
-    Command command;
-    Status s = ParseCommand(line, &command);
-    EXPECT_FALSE(s.ok());
-    EXPECT_FALSE(s.message().empty());
+    int index = 0;
+    CommandArgs args;
+    Status s = ParseCommand(line, kSyntaxes, &index, &args);
+    EXPECT_EQ(s.message(), message);
+    EXPECT_EQ(index, -1);
   }
 }
 

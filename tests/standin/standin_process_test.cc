@@ -157,6 +157,40 @@ TEST_F(StandinProcessTest, PollOfAMissingAccountIsReportedAsFailure) {
   EXPECT_EQ(host_.Wait(), 0);
 }
 
+// Every row of the command table: a line that does not fit is reported with
+// the command's usage, in the order of the input, and the host goes on.
+TEST_F(StandinProcessTest, MalformedAndFailingLinesAreReportedInOrder) {
+  StartHost();
+  const std::pair<const char*, const char*> lines[] = {
+      {"frobnicate", "error unknown command: frobnicate"},
+      {"poll", "error usage: poll MAILBOX"},
+      {"select thing x", "error select needs one of: mailbox, folder, mail"},
+      {"select mail", "error usage: select mail ID"},
+      {"answer maybe", "error unknown answer: maybe"},
+      {"run", "error usage: run CAPTION"},
+      {"statusbar now", "error usage: statusbar"},
+      {"plugininfo now", "error usage: plugininfo"},
+      {"registry get Partial", "error registry needs one of: set"},
+      {"compose new", "error usage: compose MODE [PARENT-MAIL]"},
+      {"header Two words: x", "error usage: header NAME[: VALUE]"},
+      {"body \\q", "error unknown escape: \\\\q"},  // the error text is escaped too
+      {"bodyfile", "error usage: bodyfile PATH"},
+      {"press 4", "error usage: press 1|2|3"},
+      {"outbox now", "error usage: outbox"},
+      {"send it", "error usage: send"},
+      {"quit now", "error usage: quit"},
+      // Well-formed, but nothing to act on.
+      {"run Nothing", "error no registered command: Nothing"},
+      {"plugininfo", "error no plug-in loaded"},
+      {"press 1", "error no compose window is open"},
+  };
+  for (const auto& [line, error] : lines) host_.Send(line);
+  for (const auto& [line, error] : lines) EXPECT_EQ(host_.WaitFor("error"), error) << line;
+  host_.Send("quit");
+  EXPECT_EQ(host_.WaitFor("bye"), "bye");
+  EXPECT_EQ(host_.Wait(), 0);
+}
+
 TEST_F(StandinProcessTest, StopSignalsEndTheHostCleanly) {
   for (int signal : {SIGTERM, SIGINT}) {
     SCOPED_TRACE(signal);
@@ -249,19 +283,52 @@ TEST_F(StandinProcessTest, ComposeWindowIsDrivenByCommandsAndSendsMail) {
   plat::registry::SetRegistryFile("");
 }
 
-TEST_F(StandinProcessTest, StartsAndStopsTheRealPlugin) {
+// The plug-in keeps its settings beside itself: a copy in the test's folder,
+// with `settings` as its Orvane.ini when given. Empty when it is not built.
+fs::path CopyPlugin(const TempDir& dir, const std::string& settings = {}) {
   const fs::path plugin = fs::path(kBin) / "Orvane.so";
-  if (!fs::exists(plugin)) GTEST_SKIP() << "Orvane is not built yet";
-  // The plug-in keeps its settings beside itself: run a copy in the test's folder.
-  const fs::path plugins = dir_.path() / "plugins";
+  if (!fs::exists(plugin)) return {};
+  const fs::path plugins = dir.path() / "plugins";
   fs::create_directories(plugins);
   fs::copy_file(plugin, plugins / "Orvane.so");
   fs::copy_file(fs::path(kBin) / "libOrvanePlatform.so", plugins / "libOrvanePlatform.so");
-  StartHost({"--plugin", (plugins / "Orvane.so").string()});
+  if (!settings.empty()) dir.Write("plugins/Orvane.ini", settings);
+  return plugins / "Orvane.so";
+}
+
+TEST_F(StandinProcessTest, StartsAndStopsTheRealPlugin) {
+  const fs::path plugin = CopyPlugin(dir_);
+  if (plugin.empty()) GTEST_SKIP() << "Orvane is not built yet";
+  const fs::path plugins = plugin.parent_path();
+  StartHost({"--plugin", plugin.string()});
   host_.Send("quit");
   EXPECT_EQ(host_.WaitFor("bye"), "bye");
   EXPECT_EQ(host_.Wait(), 0);
   EXPECT_TRUE(fs::exists(plugins / "Orvane.ini"));
+}
+
+// A reply in a news folder reads the parent's header (VMA_GetHeader): the
+// plug-in copies the host's text and leaves it to the host.
+TEST_F(StandinProcessTest, RealPluginLeavesTheHostsTextsToTheHost) {
+  // No gateway port, no upgrade question.
+  const fs::path plugin = CopyPlugin(dir_, "[News]\r\nPOP3=0\r\nVersion=20000\r\n");
+  if (plugin.empty()) GTEST_SKIP() << "Orvane is not built yet";
+  dir_.Write("data/news.mb/Mailbox.ini", "[General]\r\nCurrProfile=0\r\n");
+  dir_.Write("data/news.mb/post/news.ini",
+             "[General]\r\nServer=127.0.0.1\r\nPort=119\r\nNewsgroup=orvane.test\r\n");
+  dir_.Write("data/news.mb/post/0000001C.msg",
+             "From: A <a@example.org>\r\nNewsgroups: orvane.test\r\nSubject: Question\r\n"
+             "Message-Id: <p@example.org>\r\nX-Orvane-Server: 127.0.0.1:119\r\n"
+             "X-Orvane-To: orvane.test\r\n\r\nbody\r\n");
+  StartHost({"--plugin", plugin.string()});
+  host_.Send("select folder news.mb/post/");
+  host_.Send("compose 5 news.mb/post/?0000001C");
+  host_.Send("header References");
+  EXPECT_EQ(host_.WaitFor("header"), "header References=<p@example.org>");
+  host_.Send("quit");
+  EXPECT_EQ(host_.WaitFor("bye"), "bye");
+  EXPECT_EQ(host_.Wait(), 0);
+  for (const std::string& line : host_.lines()) EXPECT_NE(line.rfind("error", 0), 0u) << line;
 }
 
 }  // namespace

@@ -1,0 +1,78 @@
+#include "standin/command_table.h"
+
+#include "standin/host.h"
+#include "standin/host_registry.h"
+
+namespace standin {
+
+namespace {
+
+const CommandRow kCommands[] = {
+    // Folder tree and message list.
+    {{"select", "mailbox", Arguments::kText, "select mailbox ID"},
+     [](Host& host, const CommandArgs& args) { host.view().SelectMailbox(args.argument); }},
+    {{"select", "folder", Arguments::kText, "select folder ID"},
+     [](Host& host, const CommandArgs& args) {
+       if (host.view().SelectFolder(args.argument)) {
+         host.plugin().OpenFolder(host.view().CurrentFolder());
+       }
+     }},
+    {{"select", "mail", Arguments::kText, "select mail ID"},
+     [](Host& host, const CommandArgs& args) {
+       if (host.view().SelectMail(args.argument)) {
+         host.plugin().OpenMail(host.view().CurrentMail());
+       }
+     }},
+
+    // The poll.
+    {{"poll", "", Arguments::kText, "poll MAILBOX"},
+     [](Host& host, const CommandArgs& args) { host.poller().Start(args.argument); }},
+
+    // Message boxes.
+    {{"answer", "", Arguments::kAnswers, "answer yes|no|ok|cancel|retry ..."},
+     [](Host& host, const CommandArgs& args) { host.boxes().Queue(args.answers); }},
+
+    // The main window: the plug-in's commands and the status bar.
+    {{"run", "", Arguments::kText, "run CAPTION"},
+     [](Host& host, const CommandArgs& args) { host.mainWindow().RunRegistered(args.argument); }},
+    {{"statusbar", "", Arguments::kNothing, "statusbar"},
+     [](Host& host, const CommandArgs&) { host.mainWindow().ReportStatusBar(); }},
+
+    // The plug-in and the registry.
+    {{"plugininfo", "", Arguments::kNothing, "plugininfo"},
+     [](Host& host, const CommandArgs&) { host.plugin().ReportInfo(); }},
+    {{"registry", "set", Arguments::kNameValue, "registry set NAME VALUE"},
+     [](Host& host, const CommandArgs& args) {
+       SetHostRegistryValue(host.output(), args.argument, *args.value);
+     }},
+
+    // Compose windows.
+    {{"compose", "", Arguments::kCompose, "compose MODE [PARENT-MAIL]"},
+     [](Host& host, const CommandArgs& args) {
+       host.composes().OpenForCommand(args.number, args.argument);
+     }},
+    {{"header", "", Arguments::kHeader, "header NAME[: VALUE]"},
+     [](Host& host, const CommandArgs& args) {
+       host.composes().Header(args.argument, args.value);
+     }},
+    {{"body", "", Arguments::kBody, "body TEXT"},
+     [](Host& host, const CommandArgs& args) { host.composes().Body(args.argument); }},
+    {{"bodyfile", "", Arguments::kText, "bodyfile PATH"},
+     [](Host& host, const CommandArgs& args) { host.composes().BodyFile(args.argument); }},
+    {{"press", "", Arguments::kButton, "press 1|2|3"},
+     [](Host& host, const CommandArgs& args) { host.composes().Press(args.number); }},
+    {{"outbox", "", Arguments::kNothing, "outbox"},
+     [](Host& host, const CommandArgs&) { host.composes().Outbox(); }},
+    {{"send", "", Arguments::kNothing, "send"},
+     [](Host& host, const CommandArgs&) { host.composes().Send(); }},
+
+    // The host itself.
+    {{"quit", "", Arguments::kNothing, "quit"},
+     [](Host& host, const CommandArgs&) { host.Quit(); }},
+};
+
+}  // namespace
+
+std::span<const CommandRow> CommandTable() { return kCommands; }
+
+}  // namespace standin
