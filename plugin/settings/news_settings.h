@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/status.h"
 #include "plugin/settings/colors.h"
-#include "plugin/settings/status.h"
 
 struct TNewsSettings {
   int32_t Pop3 = 8110;              // "POP3": TCP port of the local gateway
@@ -44,5 +44,5 @@ TNewsSettingsLoad LoadNewsSettings(const std::string& path);
 // "Version" (= versionNumber), "Online" (= online, whether the online event is set),
 // "MainMenu", then writes the file back. "Debug" is never written; every other key and
 // section of the file survives. On failure the old file is intact and the status says why.
-TStatus SaveNewsSettings(const std::string& path, const TNewsSettings& settings,
-                         int32_t versionNumber, bool online);
+plat::TStatus SaveNewsSettings(const std::string& path, const TNewsSettings& settings,
+                               int32_t versionNumber, bool online);
