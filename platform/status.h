@@ -8,9 +8,15 @@
 // otherwise passes the message on.
 //
 // Errors of the system map to codes in the platform backends
-// (StatusFromSystemError): a missing file or folder is kNotFound; access the
-// system denies (no permission, a read-only file or medium) is kRefused, as
-// retrying the same call cannot help; every other system error is kIoError.
+// (StatusFromSystemError):
+// - kNotFound: a missing file or folder (ENOENT, ENOTDIR; ERROR_FILE_NOT_FOUND,
+//   ERROR_PATH_NOT_FOUND);
+// - kRefused: access the system denies, for want of permission or on a
+//   read-only file or medium (EACCES, EPERM, EROFS; ERROR_ACCESS_DENIED,
+//   ERROR_WRITE_PROTECT). Kept apart from kIoError because retrying the same
+//   call cannot help: the user has to change something;
+// - kIoError: every other system error (a full disk, a failed device, a file
+//   in use, a folder where a file should be).
 #pragma once
 
 #include <cstdint>
