@@ -226,7 +226,7 @@ BENCHMARK(BM_IniLoad)->Arg(10000)->Unit(benchmark::kMillisecond);
 void BM_IniSave(benchmark::State& state) {
   StateFile file(static_cast<int>(state.range(0)));
   TMyMemIniFile ini(file.path());
-  for (auto _ : state) benchmark::DoNotOptimize(ini.UpdateFile().ok);
+  for (auto _ : state) benchmark::DoNotOptimize(ini.UpdateFile().ok());
 }
 BENCHMARK(BM_IniSave)->Arg(10000)->Unit(benchmark::kMillisecond);
 

@@ -6,32 +6,32 @@ namespace kestrin {
 namespace {
 
 // Copies `from` to `to`, creating the folders `to` needs.
-TStatus CopyCreatingFolders(TInstallerSystem& system, const std::string& from,
-                            const std::string& to) {
+plat::TStatus CopyCreatingFolders(TInstallerSystem& system, const std::string& from,
+                                  const std::string& to) {
   const std::string folder = FolderPart(to);
   if (!folder.empty()) {
-    TStatus made = system.CreateFolders(folder);
-    if (!made) return made;
+    plat::TStatus made = system.CreateFolders(folder);
+    if (!made.ok()) return made;
   }
   return system.CopyOneFile(from, to);
 }
 
-TStatus CopyAll(TInstallerSystem& system, const TKestrinSetup& setup,
-                const TInstallTarget& target) {
+plat::TStatus CopyAll(TInstallerSystem& system, const TKestrinSetup& setup,
+                      const TInstallTarget& target) {
   const char sep = system.PathSeparator();
   std::vector<std::string> names = setup.inf.files;
   if (!setup.inf.readme.empty()) names.push_back(setup.inf.readme);
   for (const std::string& name : names) {
     const std::string relative = WithSeparators(name, sep);
-    TStatus copied =
+    plat::TStatus copied =
         CopyCreatingFolders(system, setup.infFolder + relative, target.destination + relative);
-    if (!copied) return copied;
+    if (!copied.ok()) return copied;
   }
-  if (target.extractOnly) return TStatus::Ok();
+  if (target.extractOnly) return plat::TStatus::Ok();
   const std::string program = system.ProgramPath();
-  TStatus copied =
+  plat::TStatus copied =
       CopyCreatingFolders(system, program, setup.host.programFolder + FileNamePart(program));
-  if (!copied) return copied;
+  if (!copied.ok()) return copied;
   return CopyCreatingFolders(system, setup.infPath,
                              target.destination + FileNamePart(setup.infPath));
 }
@@ -45,9 +45,9 @@ std::string UninstallCommand(const TInstallerSystem& system, const TKestrinSetup
 }
 
 bool Install(TInstallerSystem& system, const TKestrinSetup& setup, const TInstallTarget& target) {
-  TStatus copied = CopyAll(system, setup, target);
-  if (!copied) {
-    ShowMessage(system, setup.messages.Text(TMessageId::kCopyFailed) + "\r\n" + copied.error,
+  plat::TStatus copied = CopyAll(system, setup, target);
+  if (!copied.ok()) {
+    ShowMessage(system, setup.messages.Text(TMessageId::kCopyFailed) + "\r\n" + copied.message(),
                 kMbOk | kMbIconError);
     return false;
   }

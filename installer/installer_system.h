@@ -13,6 +13,11 @@
 // UTF-8; a Win32 implementation converts them to UTF-16 at its boundary.
 // Member names avoid the names the system's headers define as macros
 // (MessageBox, CopyFile).
+//
+// Failures. A file service that fails returns a status whose code is the
+// system's error as platform/status.h maps it (a missing file kNotFound,
+// access denied kRefused, others kIoError) and whose message names the file
+// and holds the system's text for the error.
 #pragma once
 
 #include <cstdint>
@@ -21,7 +26,7 @@
 #include <string>
 #include <string_view>
 
-#include "plugin/settings/status.h"
+#include "platform/status.h"
 
 namespace kestrin {
 
@@ -87,14 +92,14 @@ class TInstallerSystem {
   // byte order mark) or in the ANSI code page (a file that is not valid
   // UTF-8), as the system's profile functions read them. Fails with the
   // system's error text when it cannot be read.
-  virtual TStatus ReadFile(std::string_view path, std::string& contents) const = 0;
+  virtual plat::TStatus ReadFile(std::string_view path, std::string& contents) const = 0;
   // Copies a file, replacing an existing target. The target's folder must
   // exist. Copying a file onto itself succeeds and changes nothing. On
   // failure the status holds the system's text for the error.
-  virtual TStatus CopyOneFile(std::string_view from, std::string_view to) = 0;
+  virtual plat::TStatus CopyOneFile(std::string_view from, std::string_view to) = 0;
   // Creates a folder and every missing folder above it. Succeeds when the
   // folder exists afterwards; otherwise the status holds the error text.
-  virtual TStatus CreateFolders(std::string_view folder) = 0;
+  virtual plat::TStatus CreateFolders(std::string_view folder) = 0;
   // Deletes every file and every folder (with its whole content) whose name
   // matches the last part of `pattern` in the folder that the rest of
   // `pattern` names. The last part may hold the wildcards "*" and "?", which
@@ -102,7 +107,7 @@ class TInstallerSystem {
   // deleted itself, never what it points to. Nothing matching is success.
   // Fails, with the error text, when a matching entry could not be deleted
   // (the other matches are still deleted).
-  virtual TStatus DeleteMatching(std::string_view pattern) = 0;
+  virtual plat::TStatus DeleteMatching(std::string_view pattern) = 0;
   // Removes `folder` only when it is empty. False when it is not empty, does
   // not exist or cannot be removed.
   virtual bool RemoveEmptyFolder(std::string_view folder) = 0;

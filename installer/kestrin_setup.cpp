@@ -11,7 +11,7 @@ TKestrinSetup LoadSetup(const TInstallerSystem& system, const std::string& infFu
   const std::string language = system.UserLanguageAbbrev();
   setup.messages = TKestrinMessages(language);
   std::string text;
-  if (!system.ReadFile(infFullPath, text)) text.clear();
+  if (!system.ReadFile(infFullPath, text).ok()) text.clear();
   setup.inf = ReadInfData(TInfProfile(text), language);
   setup.host = FindHostLocations(system);
   return setup;

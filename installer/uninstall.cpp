@@ -14,14 +14,14 @@ std::string WithoutTrailingSeparators(std::string path) {
 
 }  // namespace
 
-TStatus DeleteInstalledName(TInstallerSystem& system, const std::string& base,
-                            std::string_view entry) {
+plat::TStatus DeleteInstalledName(TInstallerSystem& system, const std::string& base,
+                                  std::string_view entry) {
   const std::string name = WithoutTrailingSeparators(std::string(entry));
   const std::string last = FileNamePart(name);
-  if (!IsContainedRelativeName(name) || last.empty() || last == ".") return TStatus::Ok();
+  if (!IsContainedRelativeName(name) || last.empty() || last == ".") return plat::TStatus::Ok();
 
   const std::string path = base + WithSeparators(name, system.PathSeparator());
-  TStatus deleted = system.DeleteMatching(path);
+  plat::TStatus deleted = system.DeleteMatching(path);
 
   const std::string root = WithoutTrailingSeparators(base);
   std::string folder = WithoutTrailingSeparators(FolderPart(path));
@@ -50,9 +50,9 @@ TUninstallResult Uninstall(TInstallerSystem& system, const TKestrinSetup& setup)
   bool allDeleted = true;
   for (const std::vector<std::string>* list : {&setup.inf.files, &setup.inf.deletes}) {
     for (const std::string& entry : *list) {
-      allDeleted = DeleteInstalledName(system, setup.infFolder, entry).ok && allDeleted;
+      allDeleted = DeleteInstalledName(system, setup.infFolder, entry).ok() && allDeleted;
       if (!dataPlugIns.empty()) {
-        allDeleted = DeleteInstalledName(system, dataPlugIns, entry).ok && allDeleted;
+        allDeleted = DeleteInstalledName(system, dataPlugIns, entry).ok() && allDeleted;
       }
     }
   }

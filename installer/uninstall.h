@@ -32,7 +32,7 @@ TUninstallResult Uninstall(TInstallerSystem& system, const TKestrinSetup& setup)
 // is absolute, climbs out of `base` with "..", or whose last part is empty or
 // "." is refused and nothing is deleted (ok). `base` ends with a separator.
 // Fails when a match could not be deleted.
-TStatus DeleteInstalledName(TInstallerSystem& system, const std::string& base,
-                            std::string_view entry);
+plat::TStatus DeleteInstalledName(TInstallerSystem& system, const std::string& base,
+                                  std::string_view entry);
 
 }  // namespace kestrin

@@ -1,14 +1,13 @@
 #include "installer/native/native_installer_system.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <system_error>
 
 #include "installer/install_paths.h"
 #include "installer/wildcard.h"
+#include "platform/files.h"
 #include "platform/message_box.h"
 #include "platform/registry.h"
 
@@ -50,9 +49,10 @@ std::string TNativeInstallerSystem::Resolve(std::string_view path) const {
   return (p.is_absolute() ? p : fs::path(currentFolder_) / p).string();
 }
 
-TStatus TNativeInstallerSystem::Failed(const std::string& text) const {
-  lastError_ = text;
-  return TStatus::Fail(text);
+plat::TStatus TNativeInstallerSystem::Failed(const std::string& what, int error) const {
+  plat::TStatus status = plat::StatusFromSystemError(static_cast<plat::SystemError>(error), what);
+  lastError_ = status.message();
+  return status;
 }
 
 std::string TNativeInstallerSystem::FullPath(std::string_view name) const {
@@ -76,44 +76,37 @@ bool TNativeInstallerSystem::FolderExists(std::string_view path) const {
   return fs::is_directory(Resolve(path), ec);
 }
 
-TStatus TNativeInstallerSystem::ReadFile(std::string_view path, std::string& contents) const {
-  std::ifstream in(Resolve(path), std::ios::binary);
-  if (!in) return Failed("Cannot open " + std::string(path));
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) return Failed("Cannot read " + std::string(path));
-  contents = std::move(text).str();
-  return TStatus::Ok();
+plat::TStatus TNativeInstallerSystem::ReadFile(std::string_view path, std::string& contents) const {
+  plat::TStatus read = plat::ReadWholeFile(Resolve(path), contents);
+  if (!read.ok()) lastError_ = read.message();
+  return read;
 }
 
-TStatus TNativeInstallerSystem::CopyOneFile(std::string_view from, std::string_view to) {
+plat::TStatus TNativeInstallerSystem::CopyOneFile(std::string_view from, std::string_view to) {
   const std::string source = Resolve(from);
   const std::string target = Resolve(to);
   std::error_code ec;
-  if (fs::exists(target, ec) && fs::equivalent(source, target, ec)) return TStatus::Ok();
-  if (!fs::is_regular_file(source, ec)) {
-    return Failed(source + ": " +
-                  std::make_error_code(std::errc::no_such_file_or_directory).message());
-  }
+  if (fs::exists(target, ec) && fs::equivalent(source, target, ec)) return plat::TStatus::Ok();
+  if (!fs::is_regular_file(source, ec)) return Failed(source, ENOENT);
   ec.clear();
   fs::copy_file(source, target, fs::copy_options::overwrite_existing, ec);
-  if (ec) return Failed(target + ": " + ec.message());
-  return TStatus::Ok();
+  if (ec) return Failed(target, ec.value());
+  return plat::TStatus::Ok();
 }
 
-TStatus TNativeInstallerSystem::CreateFolders(std::string_view folder) {
+plat::TStatus TNativeInstallerSystem::CreateFolders(std::string_view folder) {
   const std::string path = Resolve(folder);
   std::error_code ec;
   fs::create_directories(path, ec);
-  if (fs::is_directory(path)) return TStatus::Ok();
-  return Failed(path + ": " + (ec ? ec.message() : std::string("not a folder")));
+  if (fs::is_directory(path)) return plat::TStatus::Ok();
+  return Failed(path, ec ? ec.value() : ENOTDIR);
 }
 
-TStatus TNativeInstallerSystem::DeleteMatching(std::string_view pattern) {
+plat::TStatus TNativeInstallerSystem::DeleteMatching(std::string_view pattern) {
   const std::string full = Resolve(pattern);
   const std::string folder = FolderPart(full);
   const std::string last = FileNamePart(full);
-  if (last.empty() || last == "." || last == "..") return TStatus::Ok();
+  if (last.empty() || last == "." || last == "..") return plat::TStatus::Ok();
 
   std::vector<fs::path> matches;
   std::error_code ec;
@@ -124,11 +117,11 @@ TStatus TNativeInstallerSystem::DeleteMatching(std::string_view pattern) {
       if (MatchesWildcard(last, it->path().filename().string())) matches.push_back(it->path());
     }
   }
-  TStatus result = TStatus::Ok();
+  plat::TStatus result = plat::TStatus::Ok();
   for (const fs::path& match : matches) {
     std::error_code removeError;
     fs::remove_all(match, removeError);  // a link is removed, not followed
-    if (removeError && result.ok) result = Failed(match.string() + ": " + removeError.message());
+    if (removeError && result.ok()) result = Failed(match.string(), removeError.value());
   }
   return result;
 }

@@ -67,10 +67,10 @@ class TNativeInstallerSystem : public TInstallerSystem {
 
   bool FileExists(std::string_view path) const override;
   bool FolderExists(std::string_view path) const override;
-  TStatus ReadFile(std::string_view path, std::string& contents) const override;
-  TStatus CopyOneFile(std::string_view from, std::string_view to) override;
-  TStatus CreateFolders(std::string_view folder) override;
-  TStatus DeleteMatching(std::string_view pattern) override;
+  plat::TStatus ReadFile(std::string_view path, std::string& contents) const override;
+  plat::TStatus CopyOneFile(std::string_view from, std::string_view to) override;
+  plat::TStatus CreateFolders(std::string_view folder) override;
+  plat::TStatus DeleteMatching(std::string_view pattern) override;
   bool RemoveEmptyFolder(std::string_view folder) override;
 
   std::optional<std::string> ReadRegString(TRegRoot root, std::string_view key,
@@ -95,7 +95,9 @@ class TNativeInstallerSystem : public TInstallerSystem {
   static constexpr TWindowId kHostWindow = 1;
 
   std::string Resolve(std::string_view path) const;
-  TStatus Failed(const std::string& text) const;
+  // The failure of a call about `what` with the system's error number;
+  // remembered for LastErrorText.
+  plat::TStatus Failed(const std::string& what, int error) const;
 
   std::string currentFolder_;
   std::string programPath_;

@@ -38,11 +38,15 @@ std::string ErrorText(DWORD code) {
   return Narrow(text);
 }
 
-// A failure of a call about `path`: the path and the system's text for the
-// error of the last call.
-TStatus PathFailure(const std::wstring& path) {
-  const DWORD code = GetLastError();
-  return TStatus::Fail(Narrow(path) + ": " + ErrorText(code));
+// A failure of a call about `what`: the code of the system's error `code`,
+// and `what` with the system's text as the message.
+plat::TStatus Failure(const std::string& what, DWORD code) {
+  return plat::TStatus(plat::CodeOfSystemError(code), what + ": " + ErrorText(code));
+}
+
+// A failure of a call about `path`, with the error of the last call.
+plat::TStatus PathFailure(const std::wstring& path) {
+  return Failure(Narrow(path), GetLastError());
 }
 
 HKEY RootKey(TRegRoot root) {
@@ -68,40 +72,40 @@ std::wstring WithBackslash(std::wstring folder) {
 
 // Deletes one directory entry. A folder loses its content first, unless it is
 // a link: then only the link goes. A read-only file is made writable first.
-TStatus DeleteEntry(const std::wstring& path, DWORD attributes);
+plat::TStatus DeleteEntry(const std::wstring& path, DWORD attributes);
 
 // Deletes everything inside `folder`; the first failure is reported, the
 // other entries are still deleted.
-TStatus DeleteContent(const std::wstring& folder) {
-  TStatus result = TStatus::Ok();
+plat::TStatus DeleteContent(const std::wstring& folder) {
+  plat::TStatus result = plat::TStatus::Ok();
   WIN32_FIND_DATAW found{};
   const std::wstring prefix = WithBackslash(folder);
   TFindHandle search(FindFirstFileW((prefix + L"*").c_str(), &found));
   if (!search) {
     const DWORD code = GetLastError();
     if (code == ERROR_FILE_NOT_FOUND) return result;
-    return TStatus::Fail(Narrow(folder) + ": " + ErrorText(code));
+    return Failure(Narrow(folder), code);
   }
   do {
     const std::wstring name = found.cFileName;
     if (name == L"." || name == L"..") continue;
-    TStatus status = DeleteEntry(prefix + name, found.dwFileAttributes);
-    if (!status.ok && result.ok) result = std::move(status);
+    plat::TStatus status = DeleteEntry(prefix + name, found.dwFileAttributes);
+    if (!status.ok() && result.ok()) result = std::move(status);
   } while (FindNextFileW(search.Get(), &found));
   return result;
 }
 
-TStatus DeleteEntry(const std::wstring& path, DWORD attributes) {
+plat::TStatus DeleteEntry(const std::wstring& path, DWORD attributes) {
   if (IsFolder(attributes)) {
-    TStatus result = IsLink(attributes) ? TStatus::Ok() : DeleteContent(path);
-    if (!RemoveDirectoryW(path.c_str()) && result.ok) result = PathFailure(path);
+    plat::TStatus result = IsLink(attributes) ? plat::TStatus::Ok() : DeleteContent(path);
+    if (!RemoveDirectoryW(path.c_str()) && result.ok()) result = PathFailure(path);
     return result;
   }
   if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
     SetFileAttributesW(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
   }
   if (!DeleteFileW(path.c_str())) return PathFailure(path);
-  return TStatus::Ok();
+  return plat::TStatus::Ok();
 }
 
 // True when both names lead to the same file.
@@ -218,7 +222,7 @@ bool TWin32InstallerSystem::FolderExists(std::string_view path) const {
   return IsFolder(Attributes(Widen(path)));
 }
 
-TStatus TWin32InstallerSystem::ReadFile(std::string_view path, std::string& contents) const {
+plat::TStatus TWin32InstallerSystem::ReadFile(std::string_view path, std::string& contents) const {
   const std::wstring wide = Widen(path);
   const TFileHandle file(CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -232,15 +236,15 @@ TStatus TWin32InstallerSystem::ReadFile(std::string_view path, std::string& cont
     text.append(chunk, read);
   }
   contents = DescriptionText(std::move(text));
-  return TStatus::Ok();
+  return plat::TStatus::Ok();
 }
 
-TStatus TWin32InstallerSystem::CopyOneFile(std::string_view from, std::string_view to) {
+plat::TStatus TWin32InstallerSystem::CopyOneFile(std::string_view from, std::string_view to) {
   const std::wstring source = Widen(from);
   const std::wstring target = Widen(to);
   // CopyFileW refuses to copy a file onto itself (the source is open).
   if (Attributes(target) != INVALID_FILE_ATTRIBUTES && SameFile(source, target)) {
-    return TStatus::Ok();
+    return plat::TStatus::Ok();
   }
   // A read-only file left by an earlier install is replaced too.
   const DWORD targetAttributes = Attributes(target);
@@ -248,18 +252,18 @@ TStatus TWin32InstallerSystem::CopyOneFile(std::string_view from, std::string_vi
       (targetAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
     SetFileAttributesW(target.c_str(), targetAttributes & ~FILE_ATTRIBUTE_READONLY);
   }
-  if (CopyFileW(source.c_str(), target.c_str(), FALSE)) return TStatus::Ok();
+  if (CopyFileW(source.c_str(), target.c_str(), FALSE)) return plat::TStatus::Ok();
   const DWORD code = GetLastError();
   // The error names the file it is about: a missing source, else the target.
   const bool sourceMissing = Attributes(source) == INVALID_FILE_ATTRIBUTES;
-  return TStatus::Fail(Narrow(sourceMissing ? source : target) + ": " + ErrorText(code));
+  return Failure(Narrow(sourceMissing ? source : target), code);
 }
 
-TStatus TWin32InstallerSystem::CreateFolders(std::string_view folder) {
+plat::TStatus TWin32InstallerSystem::CreateFolders(std::string_view folder) {
   std::wstring path = Widen(FullPath(folder));
   while (path.size() > 3 && (path.back() == L'\\' || path.back() == L'/')) path.pop_back();
-  if (path.empty()) return TStatus::Fail(std::string(folder) + ": " + ErrorText(GetLastError()));
-  if (IsFolder(Attributes(path))) return TStatus::Ok();
+  if (path.empty()) return Failure(std::string(folder), GetLastError());
+  if (IsFolder(Attributes(path))) return plat::TStatus::Ok();
   // The folders above first, up to one that exists (at the latest the root).
   std::vector<std::wstring> missing;
   for (std::wstring current = path; !current.empty() && !IsFolder(Attributes(current));) {
@@ -273,17 +277,17 @@ TStatus TWin32InstallerSystem::CreateFolders(std::string_view folder) {
     const DWORD code = GetLastError();
     // Made meanwhile by someone else is fine; a file of that name is not.
     if (code != ERROR_ALREADY_EXISTS || !IsFolder(Attributes(*it))) {
-      return TStatus::Fail(Narrow(*it) + ": " + ErrorText(code));
+      return Failure(Narrow(*it), code);
     }
   }
   if (!IsFolder(Attributes(path))) return PathFailure(path);
-  return TStatus::Ok();
+  return plat::TStatus::Ok();
 }
 
-TStatus TWin32InstallerSystem::DeleteMatching(std::string_view pattern) {
+plat::TStatus TWin32InstallerSystem::DeleteMatching(std::string_view pattern) {
   const std::string full = FullPath(pattern);
   const std::string last = FileNamePart(full);
-  if (last.empty() || last == "." || last == "..") return TStatus::Ok();
+  if (last.empty() || last == "." || last == "..") return plat::TStatus::Ok();
   const std::wstring folder = Widen(FolderPart(full));
 
   // Every entry of the folder, matched by its long name only.
@@ -294,8 +298,8 @@ TStatus TWin32InstallerSystem::DeleteMatching(std::string_view pattern) {
     if (!search) {
       const DWORD code = GetLastError();
       // No such folder, or an empty one: nothing matches.
-      if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return TStatus::Ok();
-      return TStatus::Fail(Narrow(folder) + ": " + ErrorText(code));
+      if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return plat::TStatus::Ok();
+      return Failure(Narrow(folder), code);
     }
     do {
       const std::wstring name = found.cFileName;
@@ -305,10 +309,10 @@ TStatus TWin32InstallerSystem::DeleteMatching(std::string_view pattern) {
       }
     } while (FindNextFileW(search.Get(), &found));
   }
-  TStatus result = TStatus::Ok();
+  plat::TStatus result = plat::TStatus::Ok();
   for (const auto& [path, attributes] : matches) {
-    TStatus status = DeleteEntry(path, attributes);
-    if (!status.ok && result.ok) result = std::move(status);
+    plat::TStatus status = DeleteEntry(path, attributes);
+    if (!status.ok() && result.ok()) result = std::move(status);
   }
   return result;
 }

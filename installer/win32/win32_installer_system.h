@@ -40,10 +40,10 @@ class TWin32InstallerSystem : public TInstallerSystem {
 
   bool FileExists(std::string_view path) const override;
   bool FolderExists(std::string_view path) const override;
-  TStatus ReadFile(std::string_view path, std::string& contents) const override;
-  TStatus CopyOneFile(std::string_view from, std::string_view to) override;
-  TStatus CreateFolders(std::string_view folder) override;
-  TStatus DeleteMatching(std::string_view pattern) override;
+  plat::TStatus ReadFile(std::string_view path, std::string& contents) const override;
+  plat::TStatus CopyOneFile(std::string_view from, std::string_view to) override;
+  plat::TStatus CreateFolders(std::string_view folder) override;
+  plat::TStatus DeleteMatching(std::string_view pattern) override;
   bool RemoveEmptyFolder(std::string_view folder) override;
 
   std::optional<std::string> ReadRegString(TRegRoot root, std::string_view key,

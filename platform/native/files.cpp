@@ -1,7 +1,8 @@
-// Native backend: temporary files and paths.
+// Native backend: files, temporary files and paths.
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -12,6 +13,127 @@
 #include <filesystem>
 
 namespace plat {
+
+namespace {
+
+// Reads and writes move at most this much per call.
+constexpr std::size_t kChunkBytes = 65536;
+
+// Closes a descriptor when it goes out of scope, unless released.
+class TDescriptor {
+ public:
+  explicit TDescriptor(int fd) : fd_(fd) {}
+  ~TDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  TDescriptor(const TDescriptor&) = delete;
+  TDescriptor& operator=(const TDescriptor&) = delete;
+  int Get() const { return fd_; }
+  bool Valid() const { return fd_ >= 0; }
+  // Closes now; false (with errno set) when the system reports an error.
+  bool Close() {
+    const int fd = fd_;
+    fd_ = -1;
+    return ::close(fd) == 0;
+  }
+
+ private:
+  int fd_;
+};
+
+std::string FolderPart(const std::string& path) {
+  const std::size_t pos = path.find_last_of('/');
+  return pos == std::string::npos ? std::string() : path.substr(0, pos + 1);
+}
+
+// A name beside `path` that no other writer of this process or another one
+// uses at the same time.
+std::string BesideName(const std::string& path) {
+  static std::atomic<unsigned> counter{0};
+  return path + ".~" + std::to_string(static_cast<unsigned long>(getpid())) + "_" +
+         std::to_string(counter.fetch_add(1)) + ".tmp";
+}
+
+SystemError LastError() { return static_cast<SystemError>(errno); }
+
+}  // namespace
+
+bool FileExists(std::string_view path) {
+  if (path.empty()) return false;
+  struct stat st;
+  return ::stat(std::string(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+TStatus ReadWholeFile(std::string_view path, std::string& contents) {
+  contents.clear();
+  const std::string name(path);
+  if (name.empty()) return TStatus::NotFound("Cannot read file: no file name");
+  const std::string context = "Cannot read file " + name;
+  TDescriptor fd(::open(name.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd.Valid()) return StatusFromSystemError(LastError(), context);
+  struct stat st;
+  if (::fstat(fd.Get(), &st) != 0) return StatusFromSystemError(LastError(), context);
+  if (!S_ISREG(st.st_mode)) return StatusFromSystemError(EISDIR, context);
+  char buffer[kChunkBytes];
+  for (;;) {
+    const ssize_t got = ::read(fd.Get(), buffer, sizeof buffer);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      const SystemError error = LastError();
+      contents.clear();
+      return StatusFromSystemError(error, context);
+    }
+    if (got == 0) break;
+    contents.append(buffer, static_cast<std::size_t>(got));
+  }
+  return TStatus::Ok();
+}
+
+TStatus WriteWholeFileSafely(std::string_view path, std::string_view data) {
+  const std::string name(path);
+  if (name.empty()) return TStatus::InvalidArgument("Cannot write file: no file name");
+  const std::string context = "Cannot write file " + name;
+  // Keep the permission bits of the file being replaced.
+  mode_t mode = 0666;
+  struct stat st;
+  const bool replacing = ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  if (replacing) {
+    mode = st.st_mode & 07777;
+    // A file this process may not write is not replaced either (as writing it
+    // in place would fail). Root may write any file, so for root this never
+    // triggers.
+    if (::access(name.c_str(), W_OK) != 0) return StatusFromSystemError(LastError(), context);
+  }
+  const std::string beside = BesideName(name);
+  TDescriptor fd(::open(beside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+  if (!fd.Valid()) return StatusFromSystemError(LastError(), "Cannot create file " + name);
+  // The new file ends up with the old one's bits, whatever the umask says.
+  if (replacing) (void)::fchmod(fd.Get(), mode);
+  const auto fail = [&](SystemError error) {
+    if (fd.Valid()) fd.Close();
+    ::unlink(beside.c_str());
+    return StatusFromSystemError(error, context);
+  };
+  std::size_t done = 0;
+  while (done < data.size()) {
+    const ssize_t wrote = ::write(fd.Get(), data.data() + done, data.size() - done);
+    if (wrote < 0) {
+      if (errno == EINTR) continue;
+      return fail(LastError());
+    }
+    if (wrote == 0) return fail(EIO);
+    done += static_cast<std::size_t>(wrote);
+  }
+  if (::fsync(fd.Get()) != 0) return fail(LastError());
+  if (!fd.Close()) return fail(LastError());
+  if (::rename(beside.c_str(), name.c_str()) != 0) return fail(LastError());
+  // Make the rename itself durable (best effort).
+  const std::string folder = FolderPart(name);
+  TDescriptor dir(
+      ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.Valid()) (void)::fsync(dir.Get());
+  return TStatus::Ok();
+}
 
 std::string TempPath() {
   const char* dir = std::getenv("TMPDIR");

@@ -38,19 +38,19 @@ void PauseHandlingMessages(std::chrono::milliseconds pause) {
 
 }  // namespace
 
-TStatus TOrvaneMain::RewriteFilterRules() {
+plat::TStatus TOrvaneMain::RewriteFilterRules() {
   const THostAccess host = BindHostAccess();
   const std::string mailbox = host.CurrentMailbox();
   std::string path;
   std::vector<std::string> lines;
-  TStatus status = BuildFilterFile(host.DataFolder(), mailbox,
-                                   SubscribedGroups(ListMailboxServers(mailbox)), path, lines);
-  if (!status) return status;
+  plat::TStatus status = BuildFilterFile(
+      host.DataFolder(), mailbox, SubscribedGroups(ListMailboxServers(mailbox)), path, lines);
+  if (!status.ok()) return status;
   // Saved twice, the host's messages handled after each save: this is how
   // the host reliably sees the new file before its filter manager opens.
   for (int save = 0; save < 2; ++save) {
     status = SaveFilterLines(path, lines);
-    if (!status) return status;
+    if (!status.ok()) return status;
     PauseHandlingMessages(kHostPause);
   }
   // The filter manager loads the file when it opens; the host-dialog step 1
@@ -63,7 +63,7 @@ TStatus TOrvaneMain::RewriteFilterRules() {
     plat::PostMessage(HostWindows().main, plat::kWmCommand, static_cast<plat::WParam>(command), 0);
   }
   PauseHandlingMessages(kHostPause);
-  return TStatus::Ok();
+  return plat::TStatus::Ok();
 }
 
 std::string TOrvaneMain::FindRuleFolder(const std::string& newsgroup) const {

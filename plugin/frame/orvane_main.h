@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/event.h"
+#include "platform/status.h"
 #include "platform/types.h"
 #include "plugin/frame/orvane_sock_thread.h"
 #include "plugin/frame/orvane_thread.h"
@@ -22,7 +23,6 @@
 #include "plugin/frame/request_queue.h"
 #include "plugin/posting/posting_context.h"
 #include "plugin/settings/news_settings.h"
-#include "plugin/settings/status.h"
 
 namespace orvane {
 
@@ -134,7 +134,7 @@ class TOrvaneMain {
   // file whole, as it was before that save.
   // FindRuleFolder: the existing folder of the newsgroup's rule, or "".
   // DefaultGroupFolder: the folder a new rule of the newsgroup gets.
-  TStatus RewriteFilterRules();
+  plat::TStatus RewriteFilterRules();
   std::string FindRuleFolder(const std::string& newsgroup) const;
   std::string DefaultGroupFolder(const std::string& newsgroup) const;
 

@@ -45,7 +45,7 @@ void RunUpgradeStep(const std::string& settingsPath) {
     }
     // Keep the old section when its new home could not be written: the
     // next start tries again instead of losing the server's state.
-    if (!state.UpdateFile()) continue;
+    if (!state.UpdateFile().ok()) continue;
     settings.EraseSection(section);
   }
   settings.UpdateFile();

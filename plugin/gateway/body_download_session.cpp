@@ -3,9 +3,9 @@
 #include <optional>
 
 #include "platform/atom.h"
+#include "platform/files.h"
 #include "platform/message_queue.h"
 #include "platform/thread.h"
-#include "plugin/settings/atomic_file.h"
 #include "plugin/strings/orvanestrings.h"
 #include "plugin/strings/text_util.h"
 #include "plugin/strings/unique_message.h"
@@ -70,7 +70,7 @@ void TBodyDownloadSession::RunRequest(std::string_view text) {
   if (request.replyWindow == 0) return;
   if (request.kind != '1' && request.kind != '2') return;
   // A missing file needs no connection.
-  if (request.kind == '2' && !FileExistsAt(request.payload)) return;
+  if (request.kind == '2' && !plat::FileExists(request.payload)) return;
   running_ = true;
   struct TRunning {
     std::atomic<bool>& flag;
@@ -147,9 +147,8 @@ void TBodyDownloadSession::CheckGroup(plat::WindowHandle replyWindow, const std:
 
 void TBodyDownloadSession::DownloadBody(plat::WindowHandle replyWindow, const std::string& path) {
   std::string content;
-  bool missing = false;
-  if (!ReadWholeFile(path, content, &missing)) {
-    if (!missing) Log("!!! Cannot read " + path);
+  if (const plat::TStatus read = plat::ReadWholeFile(path, content); !read.ok()) {
+    if (!read.IsNotFound()) Log("!!! Cannot read " + path);
     return;
   }
   std::vector<std::string> lines = SplitLines(content);
@@ -217,9 +216,9 @@ bool TBodyDownloadSession::Receive(const TStoredMessage& stored, std::string& da
 
 bool TBodyDownloadSession::WriteMessage(const std::string& path,
                                         const std::vector<std::string>& lines) {
-  const TStatus written = WriteWholeFileSafely(path, JoinCrLf(lines));
-  if (!written) Log("!!! Cannot write " + path + ": " + written.error);
-  return written.ok;
+  const plat::TStatus written = plat::WriteWholeFileSafely(path, JoinCrLf(lines));
+  if (!written.ok()) Log("!!! Cannot write " + path + ": " + written.message());
+  return written.ok();
 }
 
 void TBodyDownloadSession::Log(const std::string& line) {

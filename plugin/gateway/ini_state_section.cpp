@@ -1,6 +1,6 @@
 #include "plugin/gateway/ini_state_section.h"
 
-#include "plugin/settings/atomic_file.h"
+#include "platform/files.h"
 #include "plugin/settings/server_paths.h"
 
 namespace orvane::gateway {
@@ -32,7 +32,7 @@ std::string FolderNewsIniPath(const std::string& data_folder, const std::string&
 }
 
 std::optional<NewsFolder> ReadNewsFolder(const std::string& news_ini_path) {
-  if (news_ini_path.empty() || !FileExistsAt(news_ini_path)) return std::nullopt;
+  if (news_ini_path.empty() || !plat::FileExists(news_ini_path)) return std::nullopt;
   TMyMemIniFile ini(news_ini_path);
   NewsFolder folder;
   folder.server = ini.ReadString("General", "Server");

@@ -367,8 +367,10 @@ void TPopServerClient::SaveAndReleaseState() {
   if (state_ == nullptr) return;
   if (state_->IsExclusive()) {
     // The file is replaced as a whole; a failed write leaves the old one.
-    const TStatus status = state_->UpdateFile();
-    if (!status) host_.Log("!!! Cannot save " + state_->FileName() + " - " + status.error);
+    const plat::TStatus status = state_->UpdateFile();
+    if (!status.ok()) {
+      host_.Log("!!! Cannot save " + state_->FileName() + " - " + status.message());
+    }
   }
   state_.reset();
 }

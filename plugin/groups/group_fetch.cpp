@@ -31,8 +31,9 @@ std::optional<TFetched> RunFetch(const TServerAddress& address, bool listAll,
                                  const std::string& time, const TGroupFetchContext& context) {
   if (address.host.empty()) return std::nullopt;
   std::string user, password;
-  if (TStatus loaded = LoadServerCredentials(ServerKeyOf(address), user, password); !loaded) {
-    Report(context.log, "!!! " + loaded.error);
+  if (plat::TStatus loaded = LoadServerCredentials(ServerKeyOf(address), user, password);
+      !loaded.ok()) {
+    Report(context.log, "!!! " + loaded.message());
     return std::nullopt;
   }
   TGetGroupThread thread(address.host, address.port, user, password, listAll, context.timeOutMs);
@@ -48,8 +49,8 @@ std::optional<TFetched> RunFetch(const TServerAddress& address, bool listAll,
 
 void StoreTime(const std::string& serverKey, const std::string& time,
                const TGroupFetchContext& context) {
-  if (TStatus stored = StoreLastGetGroup(serverKey, time); !stored) {
-    Report(context.log, "!!! " + stored.error);
+  if (plat::TStatus stored = StoreLastGetGroup(serverKey, time); !stored.ok()) {
+    Report(context.log, "!!! " + stored.message());
   }
 }
 
@@ -66,10 +67,10 @@ bool GetAllGroups(std::string_view server, const TGroupFetchContext& context) {
   if (!fetched) return false;
   Report(context.status, kSortingGroupsText);
   SortGroupNames(fetched->groups);
-  if (TStatus saved = SaveGroupFile(GroupFilePath(server), fetched->groups); !saved) {
+  if (plat::TStatus saved = SaveGroupFile(GroupFilePath(server), fetched->groups); !saved.ok()) {
     // The time stays with the list it belongs to: without the new list,
     // NEWGROUPS must still start from the old one.
-    Report(context.log, "!!! " + saved.error);
+    Report(context.log, "!!! " + saved.message());
     return false;
   }
   StoreTime(ServerKeyOf(address), FormatGroupTime(fetched->time), context);

@@ -11,14 +11,14 @@ std::string ReadLastGetGroup(std::string_view serverKey) {
   return state.ReadString(key, kLastGetGroupKey);
 }
 
-TStatus StoreLastGetGroup(std::string_view serverKey, std::string_view time, bool* stored) {
+plat::TStatus StoreLastGetGroup(std::string_view serverKey, std::string_view time, bool* stored) {
   if (stored) *stored = false;
   const std::string key = ServerKey(serverKey);
   TMyMemIniFile state(StateFilePath(key));
-  if (!state.IsExclusive()) return TStatus::Ok();
+  if (!state.IsExclusive()) return plat::TStatus::Ok();
   state.WriteString(key, kLastGetGroupKey, time);
-  TStatus written = state.UpdateFile();
-  if (stored) *stored = written.ok;
+  plat::TStatus written = state.UpdateFile();
+  if (stored) *stored = written.ok();
   return written;
 }
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "plugin/settings/status.h"
+#include "platform/status.h"
 
 namespace orvane::groups {
 
@@ -21,7 +21,7 @@ std::string ReadLastGetGroup(std::string_view serverKey);
 // has the file open, writing would overwrite the poll's read marks (or be
 // overwritten by them). Then nothing is written and *stored (when given) is
 // false; the status fails only when the write itself failed (old file intact).
-TStatus StoreLastGetGroup(std::string_view serverKey, std::string_view time,
-                          bool* stored = nullptr);
+plat::TStatus StoreLastGetGroup(std::string_view serverKey, std::string_view time,
+                                bool* stored = nullptr);
 
 }  // namespace orvane::groups

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/files.h"
 #include "platform/text_compare.h"
 #include "plugin/hostfiles/mailbox_folders.h"
 #include "plugin/hostfiles/rule_folder.h"
-#include "plugin/settings/atomic_file.h"
 #include "plugin/strings/text_util.h"
 
 namespace orvane {
@@ -100,21 +100,18 @@ std::string_view RuleLineValue(std::string_view afterPrefix) {
   return strings::Trim(value.substr(0, value.find('\t')));
 }
 
-TStatus LoadFilterLines(const std::string& path, std::vector<std::string>& lines, bool* missing) {
+plat::TStatus LoadFilterLines(const std::string& path, std::vector<std::string>& lines) {
   lines.clear();
   std::string text;
-  bool absent = false;
-  if (!ReadWholeFile(path, text, &absent) && !absent) {
-    return TStatus::Fail("Cannot read " + path);
-  }
-  if (missing) *missing = absent;
+  plat::TStatus read = plat::ReadWholeFile(path, text);
+  if (!read.ok() && !read.IsNotFound()) return read;
   lines = strings::SplitLines(text);
   if (lines.empty()) lines = FilterFileHeader();
-  return TStatus::Ok();
+  return read;
 }
 
-TStatus SaveFilterLines(const std::string& path, const std::vector<std::string>& lines) {
-  return WriteWholeFileSafely(path, strings::JoinCrLf(lines));
+plat::TStatus SaveFilterLines(const std::string& path, const std::vector<std::string>& lines) {
+  return plat::WriteWholeFileSafely(path, strings::JoinCrLf(lines));
 }
 
 std::vector<TFilterRule> TakeOwnRules(std::vector<std::string>& lines, std::string_view mailbox) {
@@ -196,18 +193,21 @@ std::vector<std::string> RewriteFilterLines(std::vector<std::string> lines,
   return lines;
 }
 
-TStatus BuildFilterFile(std::string_view dataFolder, std::string_view mailbox,
-                        const std::vector<TGroupSubscription>& subscriptions, std::string& path,
-                        std::vector<std::string>& lines) {
+plat::TStatus BuildFilterFile(std::string_view dataFolder, std::string_view mailbox,
+                              const std::vector<TGroupSubscription>& subscriptions,
+                              std::string& path, std::vector<std::string>& lines) {
   lines.clear();
   path = FilterFilePath(dataFolder, mailbox);
   if (path.empty() || mailbox.empty()) {
-    return TStatus::Fail("No data folder or mailbox for the sorting rules");
+    return plat::TStatus::InvalidArgument("No data folder or mailbox for the sorting rules");
   }
   std::vector<std::string> loaded;
-  if (TStatus status = LoadFilterLines(path, loaded); !status) return status;
+  // A missing file starts from the header lines.
+  if (plat::TStatus status = LoadFilterLines(path, loaded); !status.ok() && !status.IsNotFound()) {
+    return status;
+  }
   lines = RewriteFilterLines(std::move(loaded), dataFolder, mailbox, subscriptions);
-  return TStatus::Ok();
+  return plat::TStatus::Ok();
 }
 
 }  // namespace orvane

@@ -24,7 +24,7 @@
 #include <string_view>
 #include <vector>
 
-#include "plugin/settings/status.h"
+#include "platform/status.h"
 
 namespace orvane {
 
@@ -67,16 +67,16 @@ std::vector<std::string> FilterFileHeader();
 std::string_view RuleLineValue(std::string_view afterPrefix);
 
 // Reads the file into lines (CR LF, LF or a lone CR end a line; a last line
-// needs no line end). A missing or empty file gives the header lines;
-// *missing (when given) tells whether the file was missing. A file that
-// exists but cannot be read is an error: rewriting it from nothing would
-// lose the user's rules.
-TStatus LoadFilterLines(const std::string& path, std::vector<std::string>& lines,
-                        bool* missing = nullptr);
+// needs no line end). A missing or empty file gives the header lines; for a
+// missing file the status is kNotFound, so that a caller that only reads can
+// tell "no rules yet" from rules. A file that exists but cannot be read is
+// another error, with `lines` empty: rewriting it from nothing would lose the
+// user's rules.
+plat::TStatus LoadFilterLines(const std::string& path, std::vector<std::string>& lines);
 
 // Writes the lines, each followed by CR LF, in place of the file at once:
 // on failure the old file is left as it was and the status says why.
-TStatus SaveFilterLines(const std::string& path, const std::vector<std::string>& lines);
+plat::TStatus SaveFilterLines(const std::string& path, const std::vector<std::string>& lines);
 
 // Removes the plug-in's blocks for `mailbox` from `lines` and returns their
 // rules in file order. A block is recognised, without regard to case, by a
@@ -122,8 +122,8 @@ std::vector<std::string> RewriteFilterLines(std::vector<std::string> lines,
 // RewriteFilterLines) into `lines`; `path` receives the file's path. Fails,
 // changing nothing on disk, without a data folder or mailbox or when the
 // file cannot be read.
-TStatus BuildFilterFile(std::string_view dataFolder, std::string_view mailbox,
-                        const std::vector<TGroupSubscription>& subscriptions, std::string& path,
-                        std::vector<std::string>& lines);
+plat::TStatus BuildFilterFile(std::string_view dataFolder, std::string_view mailbox,
+                              const std::vector<TGroupSubscription>& subscriptions,
+                              std::string& path, std::vector<std::string>& lines);
 
 }  // namespace orvane

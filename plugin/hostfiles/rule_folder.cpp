@@ -49,8 +49,7 @@ std::string FindRuleFolder(std::string_view dataFolder, std::string_view mailbox
   const std::string path = FilterFilePath(dataFolder, mailbox);
   if (path.empty()) return {};
   std::vector<std::string> lines;
-  bool missing = false;
-  if (!LoadFilterLines(path, lines, &missing) || missing) return {};
+  if (!LoadFilterLines(path, lines).ok()) return {};  // missing or unreadable: no rules
   const std::string groupLine = std::string(kRuleGroupPrefix) + std::string(newsgroup) + '\t';
   for (size_t i = 2; i < lines.size(); ++i) {
     if (!StartsWith(lines[i], groupLine) || !StartsWith(lines[i - 1], kRuleServerPrefix)) continue;

@@ -66,12 +66,12 @@ bool PostNewsMessage(const TPostingContext& context, std::string_view mailText) 
   if (context.credentials) context.credentials(serverKey, account.userName, account.password);
 
   TPostArticleThread thread(&progress);
-  TStatus prepared = thread.PrepareArticle(account, news.article, context.partialSizeKb,
-                                           PostTempFolder(context.tempPath));
+  plat::TStatus prepared = thread.PrepareArticle(account, news.article, context.partialSizeKb,
+                                                 PostTempFolder(context.tempPath));
   news.article.clear();
   news.article.shrink_to_fit();
-  if (!prepared.ok) {
-    Refuse(context, "!!! " + prepared.error);
+  if (!prepared.ok()) {
+    Refuse(context, "!!! " + prepared.message());
     return false;
   }
   thread.Start();

@@ -7,6 +7,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/files.h"
 #include "plugin/posting/header_value.h"
 #include "plugin/strings/text_util.h"
 
@@ -27,13 +28,6 @@ std::uint64_t FileSize(const std::string& path) {
   std::error_code error;
   std::uintmax_t size = std::filesystem::file_size(path, error);
   return error ? 0 : size;
-}
-
-bool ReadWholeFile(const std::string& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
 }
 
 bool WriteWholeFile(const std::string& path, std::string_view first, std::string_view second) {
@@ -163,21 +157,21 @@ std::string PartIdentifier(std::string_view baseId, int index) {
   return id;
 }
 
-TStatus SplitIntoPartials(TTempFileSet& files, int partialSizeKb) {
-  if (partialSizeKb <= 0 || files.Size() != 1) return TStatus::Ok();
+plat::TStatus SplitIntoPartials(TTempFileSet& files, int partialSizeKb) {
+  if (partialSizeKb <= 0 || files.Size() != 1) return plat::TStatus::Ok();
   const std::uint64_t kb = partialSizeKb < kMinPartialSizeKb ? kMinPartialSizeKb : partialSizeKb;
   const std::string first = files.Paths()[0];
-  if (FileSize(first) < kb * 1024) return TStatus::Ok();
+  if (FileSize(first) < kb * 1024) return plat::TStatus::Ok();
 
   std::string text;
-  if (!ReadWholeFile(first, text)) return TStatus::Fail("Cannot read " + first);
+  if (!plat::ReadWholeFile(first, text).ok()) return plat::TStatus::IoError("Cannot read " + first);
   std::vector<std::string> lines = SplitLines(text);
   text.clear();
   text.shrink_to_fit();
 
   std::size_t headerEnd = 0;
   while (headerEnd < lines.size() && !lines[headerEnd].empty()) ++headerEnd;
-  if (headerEnd == lines.size()) return TStatus::Ok();  // no body: nothing to split
+  if (headerEnd == lines.size()) return plat::TStatus::Ok();  // no body: nothing to split
 
   std::string baseId;
   std::vector<std::string> inner;
@@ -209,7 +203,7 @@ TStatus SplitIntoPartials(TTempFileSet& files, int partialSizeKb) {
                                   lines.end());
     lines.clear();
     if (!WriteWholeFile(first, head, JoinCrLf(body))) {
-      return TStatus::Fail("Cannot write " + first);
+      return plat::TStatus::IoError("Cannot write " + first);
     }
   }
 
@@ -219,8 +213,8 @@ TStatus SplitIntoPartials(TTempFileSet& files, int partialSizeKb) {
     std::uint64_t cut = FindCut(current, (kb - 2) * 1024);
     if (cut == 0 || cut >= FileSize(current)) break;  // a line that runs to the end
     std::string next = files.Create(folder);
-    if (next.empty()) return TStatus::Fail("Cannot create a temporary file in " + folder);
-    if (!MoveTail(current, cut, next)) return TStatus::Fail("Cannot write " + next);
+    if (next.empty()) return plat::TStatus::IoError("Cannot create a temporary file in " + folder);
+    if (!MoveTail(current, cut, next)) return plat::TStatus::IoError("Cannot write " + next);
     current = next;
   }
 
@@ -228,19 +222,22 @@ TStatus SplitIntoPartials(TTempFileSet& files, int partialSizeKb) {
   for (int k = 0; k < total; ++k) {
     const std::string& path = files.Paths()[static_cast<std::size_t>(k)];
     std::string content;
-    if (!ReadWholeFile(path, content)) return TStatus::Fail("Cannot read " + path);
+    if (!plat::ReadWholeFile(path, content).ok()) {
+      return plat::TStatus::IoError("Cannot read " + path);
+    }
     std::string head = JoinCrLf(MakePartHeader(partHeader, baseId, k, total)) + "\r\n";
-    if (!WriteWholeFile(path, head, content)) return TStatus::Fail("Cannot write " + path);
+    if (!WriteWholeFile(path, head, content)) return plat::TStatus::IoError("Cannot write " + path);
   }
-  return TStatus::Ok();
+  return plat::TStatus::Ok();
 }
 
-TStatus WriteArticleFiles(std::string_view article, std::string_view folder, int partialSizeKb,
-                          TTempFileSet& files) {
+plat::TStatus WriteArticleFiles(std::string_view article, std::string_view folder,
+                                int partialSizeKb, TTempFileSet& files) {
   std::string path = files.Create(folder);
-  if (path.empty())
-    return TStatus::Fail("Cannot create a temporary file in " + std::string(folder));
-  if (!WriteWholeFile(path, article, {})) return TStatus::Fail("Cannot write " + path);
+  if (path.empty()) {
+    return plat::TStatus::IoError("Cannot create a temporary file in " + std::string(folder));
+  }
+  if (!WriteWholeFile(path, article, {})) return plat::TStatus::IoError("Cannot write " + path);
   return SplitIntoPartials(files, partialSizeKb);
 }
 

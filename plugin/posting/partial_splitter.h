@@ -34,8 +34,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/status.h"
 #include "plugin/posting/temp_file_set.h"
-#include "plugin/settings/status.h"
 
 namespace orvane::posting {
 
@@ -45,11 +45,11 @@ inline constexpr int kMinPartialSizeKb = 2;
 // `files`) and, with `partialSizeKb` > 0, splits it as described above (the
 // new parts follow in `files`). Fails when a file cannot be created or
 // written; the files made so far stay in `files` (and go with it).
-TStatus WriteArticleFiles(std::string_view article, std::string_view folder, int partialSizeKb,
-                          TTempFileSet& files);
+plat::TStatus WriteArticleFiles(std::string_view article, std::string_view folder,
+                                int partialSizeKb, TTempFileSet& files);
 
 // Splits the single file of `files` when it has partialSizeKb KB or more.
-TStatus SplitIntoPartials(TTempFileSet& files, int partialSizeKb);
+plat::TStatus SplitIntoPartials(TTempFileSet& files, int partialSizeKb);
 
 // The identifier of part `index` (0 for the first): the base identifier with
 // "." and the index inserted after its first p + 4 characters, p being the

@@ -32,8 +32,9 @@ TPostArticleThread::~TPostArticleThread() {
   if (errorAtom_ != 0) plat::GlobalDeleteAtom(errorAtom_);
 }
 
-TStatus TPostArticleThread::PrepareArticle(const TNntpAccount& account, std::string_view article,
-                                           int partialSizeKb, std::string_view tempFolder) {
+plat::TStatus TPostArticleThread::PrepareArticle(const TNntpAccount& account,
+                                                 std::string_view article, int partialSizeKb,
+                                                 std::string_view tempFolder) {
   TPostObserver* observer = observer_;
   auto link = std::make_unique<TOrvanePostLink>(account, [observer](const std::string& line) {
     if (observer) observer->OnLog(line);
@@ -41,10 +42,11 @@ TStatus TPostArticleThread::PrepareArticle(const TNntpAccount& account, std::str
   return PrepareArticle(std::move(link), article, partialSizeKb, tempFolder);
 }
 
-TStatus TPostArticleThread::PrepareArticle(std::unique_ptr<TPostLink> link,
-                                           std::string_view article, int partialSizeKb,
-                                           std::string_view tempFolder) {
-  if (thread_.Joinable() || !files_.Empty()) return TStatus::Fail("Article already prepared");
+plat::TStatus TPostArticleThread::PrepareArticle(std::unique_ptr<TPostLink> link,
+                                                 std::string_view article, int partialSizeKb,
+                                                 std::string_view tempFolder) {
+  if (thread_.Joinable() || !files_.Empty())
+    return plat::TStatus::InvalidArgument("Article already prepared");
   link_ = std::move(link);
   return WriteArticleFiles(article, tempFolder, partialSizeKb, files_);
 }

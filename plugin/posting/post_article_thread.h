@@ -30,12 +30,12 @@
 
 #include "platform/atom.h"
 #include "platform/event.h"
+#include "platform/status.h"
 #include "platform/thread.h"
 #include "plugin/posting/orvane_post_link.h"
 #include "plugin/posting/post_link.h"
 #include "plugin/posting/post_observer.h"
 #include "plugin/posting/temp_file_set.h"
-#include "plugin/settings/status.h"
 
 namespace orvane::posting {
 
@@ -52,12 +52,12 @@ class TPostArticleThread {
   // files in `tempFolder` (see PostTempFolder), split into message/partial
   // parts of `partialSizeKb` KB when that is above 0 (partial_splitter.h).
   // Fails when the files cannot be written; the thread must then not start.
-  TStatus PrepareArticle(const TNntpAccount& account, std::string_view article, int partialSizeKb,
-                         std::string_view tempFolder);
+  plat::TStatus PrepareArticle(const TNntpAccount& account, std::string_view article,
+                               int partialSizeKb, std::string_view tempFolder);
 
   // Same with a connection of the caller's making (for other transports).
-  TStatus PrepareArticle(std::unique_ptr<TPostLink> link, std::string_view article,
-                         int partialSizeKb, std::string_view tempFolder);
+  plat::TStatus PrepareArticle(std::unique_ptr<TPostLink> link, std::string_view article,
+                               int partialSizeKb, std::string_view tempFolder);
 
   // Starts posting on the worker thread; false when already started.
   bool Start();

@@ -46,13 +46,9 @@ std::string Base64Encode(std::string_view bytes) {
   return out;
 }
 
-bool Base64Decode(std::string_view text, std::string& out, std::string& error) {
+plat::TStatus Base64Decode(std::string_view text, std::string& out) {
   out.clear();
-  error.clear();
-  if (text.size() % 4 != 0) {
-    error = kBase64FormatError;
-    return false;
-  }
+  if (text.size() % 4 != 0) return plat::TStatus::InvalidArgument(kBase64FormatError);
   out.reserve(text.size() / 4 * 3);
   for (size_t i = 0; i < text.size(); i += 4) {
     const uint32_t v = (SixBits(text[i]) << 18) | (SixBits(text[i + 1]) << 12) |
@@ -68,5 +64,5 @@ bool Base64Decode(std::string_view text, std::string& out, std::string& error) {
     if (count >= 2) out.push_back(static_cast<char>((v >> 8) & 0xFF));
     if (count >= 3) out.push_back(static_cast<char>(v & 0xFF));
   }
-  return true;
+  return plat::TStatus::Ok();
 }

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/files.h"
 #include "platform/text_compare.h"
-#include "plugin/settings/atomic_file.h"
 
 namespace orvane::groups {
 
@@ -21,12 +21,11 @@ std::string GroupFilePath(const std::string& pluginFolder, const std::string& ho
   return pluginFolder + host + std::to_string(port) + ".group";
 }
 
-TStatus LoadGroupFile(const std::string& path, std::vector<std::string>& names) {
+plat::TStatus LoadGroupFile(const std::string& path, std::vector<std::string>& names) {
   names.clear();
   std::string text;
-  bool missing = false;
-  if (path.empty() || !ReadWholeFile(path, text, &missing)) {
-    return TStatus::Fail((missing || path.empty() ? "No group file " : "Cannot read ") + path);
+  if (plat::TStatus read = plat::ReadWholeFile(path, text); !read.ok()) {
+    return read.IsNotFound() ? plat::TStatus::NotFound("No group file " + path) : read;
   }
   std::size_t pos = 0;
   while (pos < text.size()) {
@@ -36,10 +35,10 @@ TStatus LoadGroupFile(const std::string& path, std::vector<std::string>& names) 
     pos = end + 1;
     if (end < text.size() && text[end] == '\r' && pos < text.size() && text[pos] == '\n') ++pos;
   }
-  return TStatus::Ok();
+  return plat::TStatus::Ok();
 }
 
-TStatus SaveGroupFile(const std::string& path, const std::vector<std::string>& names) {
+plat::TStatus SaveGroupFile(const std::string& path, const std::vector<std::string>& names) {
   std::size_t size = 0;
   for (const std::string& name : names) size += name.size() + 2;
   std::string text;
@@ -48,23 +47,23 @@ TStatus SaveGroupFile(const std::string& path, const std::vector<std::string>& n
     text += name;
     text += "\r\n";
   }
-  return WriteWholeFileSafely(path, text);
+  return plat::WriteWholeFileSafely(path, text);
 }
 
-TStatus SortGroupFile(const std::string& path) {
+plat::TStatus SortGroupFile(const std::string& path) {
   std::vector<std::string> names;
-  if (TStatus loaded = LoadGroupFile(path, names); !loaded) return loaded;
+  if (plat::TStatus loaded = LoadGroupFile(path, names); !loaded.ok()) return loaded;
   SortGroupNames(names);
   return SaveGroupFile(path, names);
 }
 
 bool RemoveGroupFromFile(const std::string& path, const std::string& group) {
   std::vector<std::string> names;
-  if (!LoadGroupFile(path, names)) return false;
+  if (!LoadGroupFile(path, names).ok()) return false;
   auto found = std::find(names.begin(), names.end(), group);
   if (found == names.end()) return false;
   names.erase(found);
-  return SaveGroupFile(path, names).ok;
+  return SaveGroupFile(path, names).ok();
 }
 
 }  // namespace orvane::groups

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "plugin/settings/status.h"
+#include "platform/status.h"
 
 namespace orvane::groups {
 
@@ -35,15 +35,15 @@ std::string GroupFilePath(const std::string& pluginFolder, const std::string& ho
 
 // Reads a group file: one name per line (CR LF, LF or CR ends a line; empty
 // lines name no group and are skipped), in the file's order. Fails, with
-// `names` empty, when the file is missing or unreadable.
-TStatus LoadGroupFile(const std::string& path, std::vector<std::string>& names);
+// `names` empty, when the file is missing (kNotFound) or unreadable.
+plat::TStatus LoadGroupFile(const std::string& path, std::vector<std::string>& names);
 
 // Replaces the group file by `names` in the given order, each followed by
 // CR LF. On failure the old file is left as it was.
-TStatus SaveGroupFile(const std::string& path, const std::vector<std::string>& names);
+plat::TStatus SaveGroupFile(const std::string& path, const std::vector<std::string>& names);
 
 // Loads, sorts and saves back one group file. On failure the file is unchanged.
-TStatus SortGroupFile(const std::string& path);
+plat::TStatus SortGroupFile(const std::string& path);
 
 // Deletes the first line equal to `group` (exact comparison) and saves the
 // file. False when the file is missing or unreadable, does not hold the group,

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <mutex>
 
-#include "plugin/settings/atomic_file.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -123,7 +123,7 @@ TMyMemIniFile::TMyMemIniFile(std::string fileName) : fileName_(std::move(fileNam
     list.push_back(fileName_);
   }
   std::string text;
-  if (ReadWholeFile(fileName_, text)) {
+  if (plat::ReadWholeFile(fileName_, text).ok()) {
     existed_ = true;
     Parse(text);
   }
@@ -310,4 +310,6 @@ std::string TMyMemIniFile::GetText() const {
   return text;
 }
 
-TStatus TMyMemIniFile::UpdateFile() { return WriteWholeFileSafely(fileName_, GetText()); }
+plat::TStatus TMyMemIniFile::UpdateFile() {
+  return plat::WriteWholeFileSafely(fileName_, GetText());
+}

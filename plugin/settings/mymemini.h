@@ -28,8 +28,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/status.h"
 #include "plugin/settings/colors.h"
-#include "plugin/settings/status.h"
 
 class TMyMemIniFile {
  public:
@@ -79,7 +79,7 @@ class TMyMemIniFile {
 
   // Writes the whole store to the file (see above). On failure the old file is intact and
   // the status holds the error text.
-  TStatus UpdateFile();
+  plat::TStatus UpdateFile();
   // The text UpdateFile writes.
   std::string GetText() const;
 

@@ -1,6 +1,6 @@
 #include "plugin/settings/news_settings.h"
 
-#include "plugin/settings/atomic_file.h"
+#include "platform/files.h"
 #include "plugin/settings/mymemini.h"
 
 namespace {
@@ -9,7 +9,7 @@ constexpr const char* kNews = "News";
 
 TNewsSettingsLoad LoadNewsSettings(const std::string& path) {
   TNewsSettingsLoad result;
-  result.fileExisted = FileExistsAt(path);
+  result.fileExisted = plat::FileExists(path);
   TMyMemIniFile ini(path);
   TNewsSettings& s = result.settings;
   const TNewsSettings d;  // defaults
@@ -34,8 +34,8 @@ TNewsSettingsLoad LoadNewsSettings(const std::string& path) {
   return result;
 }
 
-TStatus SaveNewsSettings(const std::string& path, const TNewsSettings& settings,
-                         int32_t versionNumber, bool online) {
+plat::TStatus SaveNewsSettings(const std::string& path, const TNewsSettings& settings,
+                               int32_t versionNumber, bool online) {
   TMyMemIniFile ini(path);
   ini.WriteInteger(kNews, "POP3", settings.Pop3);
   ini.WriteInteger(kNews, "Expire", settings.Expire);

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/status.h"
 #include "plugin/settings/colors.h"
-#include "plugin/settings/status.h"
 
 // The gateway's port when the settings name none: "POP3" of the settings file,
 // and "Port" of a folder's news.ini.
@@ -48,5 +48,5 @@ TNewsSettingsLoad LoadNewsSettings(const std::string& path);
 // "Version" (= versionNumber), "Online" (= online, whether the online event is set),
 // "MainMenu", then writes the file back. "Debug" is never written; every other key and
 // section of the file survives. On failure the old file is intact and the status says why.
-TStatus SaveNewsSettings(const std::string& path, const TNewsSettings& settings,
-                         int32_t versionNumber, bool online);
+plat::TStatus SaveNewsSettings(const std::string& path, const TNewsSettings& settings,
+                               int32_t versionNumber, bool online);

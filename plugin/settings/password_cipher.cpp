@@ -32,34 +32,33 @@ std::string EncipherStoredPassword(std::string_view password) {
   return stored;
 }
 
-bool DecipherStoredPassword(std::string_view stored, std::string& password, std::string& error) {
+plat::TStatus DecipherStoredPassword(std::string_view stored, std::string& password) {
   password.clear();
-  error.clear();
-  if (stored.empty()) return true;
+  if (stored.empty()) return plat::TStatus::Ok();
   std::string bytes;
-  if (!Base64Decode(stored, bytes, error)) return false;
+  if (plat::TStatus decoded = Base64Decode(stored, bytes); !decoded.ok()) return decoded;
   BlowfishCfb8 cipher(CredentialPassphrase());
   password = cipher.Decrypt(bytes);
   Wipe(bytes);
-  return true;
+  return plat::TStatus::Ok();
 }
 
-TStatus SaveServerCredentials(std::string_view server, std::string_view user,
-                              std::string_view password, bool* stored) {
+plat::TStatus SaveServerCredentials(std::string_view server, std::string_view user,
+                                    std::string_view password, bool* stored) {
   if (stored) *stored = false;
   const std::string key = ServerKey(server);
   std::string value = EncipherStoredPassword(password);
   TMyMemIniFile ini(StateFilePath(key));
-  if (!ini.IsExclusive()) return TStatus::Ok();  // open elsewhere: store nothing, say nothing
+  if (!ini.IsExclusive()) return plat::TStatus::Ok();  // open elsewhere: store nothing, say nothing
   ini.WriteString(key, "/UserID", user);
   ini.WriteString(key, "/Password", value);
-  TStatus status = ini.UpdateFile();
-  if (stored) *stored = status.ok;
+  plat::TStatus status = ini.UpdateFile();
+  if (stored) *stored = status.ok();
   return status;
 }
 
-TStatus LoadServerCredentials(std::string_view serverKey, std::string& user,
-                              std::string& password) {
+plat::TStatus LoadServerCredentials(std::string_view serverKey, std::string& user,
+                                    std::string& password) {
   const std::string key = ServerKey(serverKey);
   std::string value;
   {
@@ -67,7 +66,5 @@ TStatus LoadServerCredentials(std::string_view serverKey, std::string& user,
     user = ini.ReadString(key, "/UserID");
     value = ini.ReadString(key, "/Password");
   }
-  std::string error;
-  if (!DecipherStoredPassword(value, password, error)) return TStatus::Fail(error);
-  return TStatus::Ok();
+  return DecipherStoredPassword(value, password);
 }

@@ -1,6 +1,6 @@
 #include "plugin/settings/server_paths.h"
 
-#include "plugin/settings/atomic_file.h"
+#include "platform/files.h"
 #include "plugin/settings/mymemini.h"
 #include "plugin/settings/settings_path.h"
 
@@ -29,7 +29,7 @@ std::string FolderNewsIniPath(std::string_view dataFolder, std::string_view fold
 
 std::string FolderNewsgroup(std::string_view dataFolder, std::string_view folderId) {
   const std::string path = FolderNewsIniPath(dataFolder, folderId);
-  if (path.empty() || !FileExistsAt(path)) return {};
+  if (path.empty() || !plat::FileExists(path)) return {};
   TMyMemIniFile ini(path);
   return ini.ReadString("General", "Newsgroup");
 }

@@ -51,7 +51,7 @@ class GroupFetchTest : public ::testing::Test {
   // A stored list and time that a failed fetch must keep.
   void StoreOldState() {
     WriteFileText(GroupFile(), kOldList);
-    ASSERT_TRUE(StoreLastGetGroup(Key(), kOldTime));
+    ASSERT_TRUE(StoreLastGetGroup(Key(), kOldTime).ok());
   }
   void ExpectOldStateKept() {
     EXPECT_EQ(ReadFileText(GroupFile()), kOldList);
@@ -77,7 +77,7 @@ class GroupFetchTest : public ::testing::Test {
 };
 
 TEST_F(GroupFetchTest, FullListIsStoredSortedWithTheServerDate) {
-  ASSERT_TRUE(SaveServerCredentials(Key(), "bob", "secret"));
+  ASSERT_TRUE(SaveServerCredentials(Key(), "bob", "secret").ok());
   server_.AddConnection()
       .Line("200 scripted ready")
       .On("MODE READER", "200 reader")
@@ -155,7 +155,7 @@ TEST_F(GroupFetchTest, FaultsKeepTheStoredListAndTime) {
     c.script(server);
     const std::string text = "127.0.0.1:" + std::to_string(server.port());
     WriteFileText(GroupFilePath(text), kOldList);
-    ASSERT_TRUE(StoreLastGetGroup(text, kOldTime));
+    ASSERT_TRUE(StoreLastGetGroup(text, kOldTime).ok());
     EXPECT_FALSE(GetAllGroups(text, Context()));
     EXPECT_EQ(ReadFileText(GroupFilePath(text)), kOldList);
     EXPECT_EQ(ReadLastGetGroup(text), kOldTime);
@@ -214,7 +214,7 @@ TEST_F(GroupFetchTest, StateFileOpenElsewhereIsNotOverwritten) {
     poll.WriteString(Key(), "a.b", "[1-5]1-5");
     EXPECT_TRUE(GetAllGroups(ServerText(), Context()));
     EXPECT_EQ(ReadLastGetGroup(Key()), kOldTime);
-    ASSERT_TRUE(poll.UpdateFile());
+    ASSERT_TRUE(poll.UpdateFile().ok());
   }
   EXPECT_EQ(ReadFileText(GroupFile()), "a.b\r\n");
   const TMyMemIniFile state(StateFilePath(Key()));
@@ -223,7 +223,7 @@ TEST_F(GroupFetchTest, StateFileOpenElsewhereIsNotOverwritten) {
 
 TEST_F(GroupFetchTest, NewGroupsSinceTheStoredTime) {
   StoreOldState();
-  ASSERT_TRUE(StoreLastGetGroup(Key(), "061206 235959"));
+  ASSERT_TRUE(StoreLastGetGroup(Key(), "061206 235959").ok());
   Opening("111 20070102030405")
       .On("NEWGROUPS 061206 235959 GMT", "231 new groups")
       .Lines({"new.a 3 1 y", "New.b\t1 1 n", "."})

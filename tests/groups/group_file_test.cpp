@@ -35,15 +35,15 @@ TEST(GroupFileTest, WrittenWithCrLfAndReadWithAnyLineEnd) {
   const std::string path = GroupFilePath(folder.Path(), "news.example", 119);
   EXPECT_EQ(path, folder.Path() + "news.example119.group");
 
-  ASSERT_TRUE(SaveGroupFile(path, {"b.x", "a.y"}));
+  ASSERT_TRUE(SaveGroupFile(path, {"b.x", "a.y"}).ok());
   EXPECT_EQ(ReadFileText(path), "b.x\r\na.y\r\n");
 
   WriteFileText(path, "one\r\ntwo\nthree\rfour\r\n\r\nfive");
   std::vector<std::string> names;
-  ASSERT_TRUE(LoadGroupFile(path, names));
+  ASSERT_TRUE(LoadGroupFile(path, names).ok());
   EXPECT_EQ(names, (std::vector<std::string>{"one", "two", "three", "four", "five"}));
 
-  EXPECT_FALSE(LoadGroupFile(folder.Path() + "missing.group", names));
+  EXPECT_FALSE(LoadGroupFile(folder.Path() + "missing.group", names).ok());
   EXPECT_TRUE(names.empty());
 }
 
@@ -51,10 +51,10 @@ TEST(GroupFileTest, SortingAFileKeepsItWhenItCannotBeWritten) {
   TPluginFolder folder;
   const std::string path = folder.Path() + "h119.group";
   WriteFileText(path, "b.x\nA.y\na.x\n");
-  ASSERT_TRUE(SortGroupFile(path));
+  ASSERT_TRUE(SortGroupFile(path).ok());
   EXPECT_EQ(ReadFileText(path), "a.x\r\nA.y\r\nb.x\r\n");
 
-  EXPECT_FALSE(SortGroupFile(folder.Path() + "missing.group"));
+  EXPECT_FALSE(SortGroupFile(folder.Path() + "missing.group").ok());
   EXPECT_FALSE(std::filesystem::exists(folder.Path() + "missing.group"));
 }
 

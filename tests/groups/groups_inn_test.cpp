@@ -30,7 +30,7 @@ TEST(GroupsInnTest, FullListOfTheServer) {
   ASSERT_TRUE(GetAllGroups(server, context));
 
   std::vector<std::string> names;
-  ASSERT_TRUE(LoadGroupFile(GroupFilePath(server), names));
+  ASSERT_TRUE(LoadGroupFile(GroupFilePath(server), names).ok());
   for (const char* group : {"orvane.test.a", "orvane.test.b", "orvane.test.big",
                             "orvane.test.empty", "orvane.test.post"}) {
     EXPECT_GE(FindGroupIndex(names, group), 0) << group;
@@ -53,7 +53,7 @@ TEST(GroupsInnTest, FullListOfTheServer) {
 
   // From a time before the test groups existed, NEWGROUPS (in UTC, said with
   // "GMT") offers them, and the server's time of this fetch is stored.
-  ASSERT_TRUE(StoreLastGetGroup(server, "000101 000000"));
+  ASSERT_TRUE(StoreLastGetGroup(server, "000101 000000").ok());
   EXPECT_TRUE(GetNewGroups(server, fresh, context));
   EXPECT_NE(std::find(fresh.begin(), fresh.end(), "orvane.test.a"), fresh.end());
   EXPECT_GE(ReadLastGetGroup(server), stored);

@@ -55,11 +55,11 @@ class FilterRulesTest : public hostfiles_test::DataFolderTest {
     std::filesystem::create_directories(data_ / relative);
   }
   // Rewrites the mailbox's file as the plug-in does: build, then save.
-  TStatus Rewrite(const Subscriptions& subscriptions) {
+  plat::TStatus Rewrite(const Subscriptions& subscriptions) {
     std::string path;
     std::vector<std::string> lines;
-    TStatus status = BuildFilterFile(DataFolder(), kMailbox, subscriptions, path, lines);
-    return status ? SaveFilterLines(path, lines) : status;
+    plat::TStatus status = BuildFilterFile(DataFolder(), kMailbox, subscriptions, path, lines);
+    return status.ok() ? SaveFilterLines(path, lines) : status;
   }
 };
 
@@ -69,14 +69,14 @@ TEST_F(FilterRulesTest, ANewFileGetsTheHeaderAndOneRulePerSubscriptionAndIsStabl
   const std::string expected = std::string(kHeader) + Block("News.mb/comp/lang/c/", "comp.lang.c") +
                                Block("News.mb/comp/lang/", "comp.lang") +
                                Block("News.mb/misc/", "misc");
-  ASSERT_TRUE(Rewrite(subscriptions));
+  ASSERT_TRUE(Rewrite(subscriptions).ok());
   EXPECT_EQ(RulesText(), expected);
   // Again, without the folders and then with them: the same file.
-  ASSERT_TRUE(Rewrite(subscriptions));
+  ASSERT_TRUE(Rewrite(subscriptions).ok());
   EXPECT_EQ(RulesText(), expected);
   MakeFolder("News.mb/comp/lang/c");
   MakeFolder("News.mb/misc");
-  ASSERT_TRUE(Rewrite(subscriptions));
+  ASSERT_TRUE(Rewrite(subscriptions).ok());
   EXPECT_EQ(RulesText(), expected);
 }
 
@@ -86,7 +86,7 @@ TEST_F(FilterRulesTest, TheUsersLinesStayUntouchedInFrontOfThePluginsRules) {
       std::string(kHeader) + Block("Other.mb/misc/", "misc") +  // another mailbox's folder
       ":Begin \"Spam\"\r\n!M:News.mb/spam/\r\n@0:Subject:buy\tO\tI\r\n:End \"\"\r\n";
   WriteRules(userRules + Block("News.mb/misc/", "misc") + "; the user's note\r\n");
-  ASSERT_TRUE(Rewrite({{"misc", kServer}}));
+  ASSERT_TRUE(Rewrite({{"misc", kServer}}).ok());
   EXPECT_EQ(RulesText(), userRules + "; the user's note\r\n" + Block("News.mb/misc/", "misc"));
 }
 
@@ -101,7 +101,7 @@ TEST_F(FilterRulesTest, ExistingRulesKeepTheirFolderWhileItExists) {
              Block("News.mb/gone/", "old.deleted") +   // deleted, unsubscribed: dropped
              Block("News.mb/old/kept/", "old.kept") +  // unsubscribed, folder there: stays
              Block("NEWS.MB/chosen/", "sub.MOVED"));   // a second rule for the same group
-  ASSERT_TRUE(Rewrite({{"sub.moved", kServer}, {"sub.deleted", kServer}}));
+  ASSERT_TRUE(Rewrite({{"sub.moved", kServer}, {"sub.deleted", kServer}}).ok());
   EXPECT_EQ(RulesText(), std::string(kHeader) + Block("News.mb/old/kept/", "old.kept") +
                              Block("News.mb/sub/deleted/", "sub.deleted") +
                              Block("News.mb/chosen/", "sub.moved"));
@@ -110,7 +110,7 @@ TEST_F(FilterRulesTest, ExistingRulesKeepTheirFolderWhileItExists) {
 TEST_F(FilterRulesTest, OneRulePerNewsgroupAndServer) {
   // A server named by two profiles lists its groups twice; the same group on
   // another server gets its own rule.
-  ASSERT_TRUE(Rewrite({{"misc", kServer}, {"misc", kServer}, {"misc", "other.org:119"}}));
+  ASSERT_TRUE(Rewrite({{"misc", kServer}, {"misc", kServer}, {"misc", "other.org:119"}}).ok());
   EXPECT_EQ(RulesText(), std::string(kHeader) + Block("News.mb/misc/", "misc") +
                              Block("News.mb/misc/", "misc", "other.org:119"));
 }
@@ -120,7 +120,8 @@ TEST_F(FilterRulesTest, NamesThatCannotStandInARuleAreSkipped) {
                        {"bad name", kServer},
                        {"bad\tname", kServer},
                        {"misc", ""},
-                       {"misc", kServer}}));
+                       {"misc", kServer}})
+                  .ok());
   EXPECT_EQ(RulesText(), std::string(kHeader) + Block("News.mb/misc/", "misc"));
 }
 
@@ -131,7 +132,7 @@ TEST_F(FilterRulesTest, ABlockWithoutAnEndLineLosesNoLaterLine) {
       "@1:X-Orvane-To:misc\tO\tI\r\n";
   const std::string user = ":Begin \"Mine\"\r\n!M:News.mb/mine/\r\n:End \"\"\r\n";
   WriteRules(std::string(kHeader) + cut + user + cut + "trailing\r\n");
-  ASSERT_TRUE(Rewrite({}));
+  ASSERT_TRUE(Rewrite({}).ok());
   EXPECT_EQ(RulesText(),
             std::string(kHeader) + user + "trailing\r\n" + Block("News.mb/misc/", "misc"));
 }
@@ -185,7 +186,7 @@ TEST_F(FilterRulesTest, FindRuleFolderGivesTheFolderOfAnExistingRule) {
 
 TEST_F(FilterRulesTest, AFileThatCannotBeReadIsNotRewritten) {
   MakeFolder("News.mb/IFilter.def/keep");  // a directory where the file should be
-  EXPECT_FALSE(Rewrite({{"misc", kServer}}));
+  EXPECT_FALSE(Rewrite({{"misc", kServer}}).ok());
   EXPECT_TRUE(std::filesystem::is_directory(data_ / "News.mb/IFilter.def/keep"));
 }
 
@@ -194,7 +195,7 @@ TEST_F(FilterRulesTest, ASaveFailureIsReportedAndLeavesTheOldFile) {
   WriteRules(old);
   std::vector<std::string> lines;
   std::string path;
-  ASSERT_TRUE(BuildFilterFile(DataFolder(), kMailbox, {{"misc", kServer}}, path, lines));
+  ASSERT_TRUE(BuildFilterFile(DataFolder(), kMailbox, {{"misc", kServer}}, path, lines).ok());
   // Files may grow to fewer bytes than the new text holds.
   rlimit saved{};
   ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
@@ -202,11 +203,11 @@ TEST_F(FilterRulesTest, ASaveFailureIsReportedAndLeavesTheOldFile) {
   rlimit small = saved;
   small.rlim_cur = old.size() + 8;
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  const TStatus status = SaveFilterLines(path, lines);
+  const plat::TStatus status = SaveFilterLines(path, lines);
   ::setrlimit(RLIMIT_FSIZE, &saved);
   std::signal(SIGXFSZ, oldHandler);
-  EXPECT_FALSE(status);
-  EXPECT_FALSE(status.error.empty());
+  EXPECT_FALSE(status.ok());
+  EXPECT_FALSE(status.message().empty());
   EXPECT_EQ(RulesText(), old);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(data_ / kMailbox),
                           std::filesystem::directory_iterator()),

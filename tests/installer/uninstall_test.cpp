@@ -23,9 +23,9 @@ class NoWizard : public kestrin::TWizardRunner {
 class LockedFileSystem : public kestrin::TNativeInstallerSystem {
  public:
   std::string failing;
-  TStatus DeleteMatching(std::string_view pattern) override {
+  plat::TStatus DeleteMatching(std::string_view pattern) override {
     if (!failing.empty() && pattern.find(failing) != std::string_view::npos) {
-      return TStatus::Fail("in use");
+      return plat::TStatus::IoError("in use");
     }
     return TNativeInstallerSystem::DeleteMatching(pattern);
   }

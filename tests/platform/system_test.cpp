@@ -2,6 +2,7 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -225,6 +226,84 @@ TEST_F(FilesTest, FullPathIsAbsoluteAndNormal) {
   const std::string relative = plat::FullPath("x.ini");
   EXPECT_EQ(relative, (fs::current_path() / "x.ini").string());
   EXPECT_EQ(plat::ShortPath("/a/./b"), "/a/b");
+}
+
+// Reading tells a missing file (which callers treat as empty) from one that
+// exists but cannot be read (which they must not overwrite).
+TEST_F(FilesTest, ReadWholeFileTellsMissingFromUnreadable) {
+  TempFolder folder;
+  const std::string file = folder.path() + "/a.ini";
+  std::ofstream(file, std::ios::binary) << "one\r\ntwo";
+  std::string text = "stale";
+  ASSERT_TRUE(plat::ReadWholeFile(file, text).ok());
+  EXPECT_EQ(text, "one\r\ntwo");
+  EXPECT_TRUE(plat::FileExists(file));
+
+  const struct {
+    std::string path;
+    plat::TStatus::Code code;
+  } cases[] = {
+      {folder.path() + "/none.ini", plat::TStatus::Code::kNotFound},
+      {folder.path() + "/no/such/folder.ini", plat::TStatus::Code::kNotFound},
+      {file + "/below-a-file.ini", plat::TStatus::Code::kNotFound},
+      {"", plat::TStatus::Code::kNotFound},
+      {folder.path(), plat::TStatus::Code::kIoError},  // a folder is no file
+  };
+  for (const auto& c : cases) {
+    text = "stale";
+    const plat::TStatus read = plat::ReadWholeFile(c.path, text);
+    EXPECT_EQ(read.code(), c.code) << c.path << ": " << read.message();
+    EXPECT_FALSE(read.message().empty()) << c.path;
+    EXPECT_EQ(text, "") << c.path;
+    EXPECT_FALSE(plat::FileExists(c.path)) << c.path;
+  }
+}
+
+TEST_F(FilesTest, WriteWholeFileSafelyReplacesKeepsModeAndLeavesNothingBeside) {
+  TempFolder folder;
+  const std::string file = folder.path() + "/state.ini";
+  ASSERT_TRUE(plat::WriteWholeFileSafely(file, "first").ok());
+  fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  ASSERT_TRUE(plat::WriteWholeFileSafely(file, std::string(200000, 'x')).ok());
+  std::string text;
+  ASSERT_TRUE(plat::ReadWholeFile(file, text).ok());
+  EXPECT_EQ(text, std::string(200000, 'x'));
+  EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
+
+  // Failures name the file, carry the system's code and leave nothing behind.
+  const plat::TStatus noFolder = plat::WriteWholeFileSafely(folder.path() + "/no/x.ini", "x");
+  EXPECT_TRUE(noFolder.IsNotFound()) << noFolder.message();
+  EXPECT_EQ(noFolder.message().rfind("Cannot create file " + folder.path() + "/no/x.ini: ", 0), 0u)
+      << noFolder.message();
+  fs::create_directory(folder.path() + "/sub");
+  const plat::TStatus overFolder = plat::WriteWholeFileSafely(folder.path() + "/sub", "x");
+  EXPECT_EQ(overFolder.code(), plat::TStatus::Code::kIoError) << overFolder.message();
+  EXPECT_EQ(overFolder.message().rfind("Cannot write file " + folder.path() + "/sub: ", 0), 0u)
+      << overFolder.message();
+  EXPECT_EQ(plat::WriteWholeFileSafely("", "x").code(), plat::TStatus::Code::kInvalidArgument);
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 2);
+}
+
+TEST_F(FilesTest, SystemErrorsMapToCodesWithTheSystemsText) {
+  using Code = plat::TStatus::Code;
+  const struct {
+    int error;
+    Code code;
+  } cases[] = {
+      {ENOENT, Code::kNotFound}, {ENOTDIR, Code::kNotFound}, {EACCES, Code::kRefused},
+      {EPERM, Code::kRefused},   {EROFS, Code::kRefused},    {EIO, Code::kIoError},
+      {ENOSPC, Code::kIoError},  {EISDIR, Code::kIoError},   {0, Code::kIoError},
+  };
+  for (const auto& c : cases) {
+    const plat::TStatus status =
+        plat::StatusFromSystemError(static_cast<plat::SystemError>(c.error), "Cannot read x");
+    EXPECT_EQ(status.code(), c.code) << c.error;
+    EXPECT_FALSE(status.ok()) << c.error;
+    EXPECT_EQ(status.message(), "Cannot read x: " + plat::SystemErrorText(c.error)) << c.error;
+  }
+  EXPECT_EQ(plat::SystemErrorText(ENOENT), "No such file or directory");
 }
 
 class ModuleTest : public PlatformTest {};

@@ -51,9 +51,9 @@ struct Split {
 Split WriteAndSplit(const std::string& article, int partialKb, const ScratchFolder& folder,
                     bool* ok = nullptr) {
   TTempFileSet files;
-  TStatus status = WriteArticleFiles(article, folder.Path(), partialKb, files);
-  if (ok) *ok = status.ok;
-  EXPECT_TRUE(status.ok) << status.error;
+  plat::TStatus status = WriteArticleFiles(article, folder.Path(), partialKb, files);
+  if (ok) *ok = status.ok();
+  EXPECT_TRUE(status.ok()) << status.message();
   Split split;
   for (const std::string& path : files.Paths()) split.parts.push_back(ReadFile(path));
   return split;
@@ -191,7 +191,7 @@ TEST(PartialSplitterTest, FilesGoWithTheSet) {
   {
     TTempFileSet files;
     ASSERT_TRUE(
-        WriteArticleFiles(kHeader + "\r\n" + MakeBody(40 * 1024), folder.Path(), 8, files).ok);
+        WriteArticleFiles(kHeader + "\r\n" + MakeBody(40 * 1024), folder.Path(), 8, files).ok());
     EXPECT_GT(files.Size(), 4u);
     EXPECT_EQ(folder.Files().size(), files.Size());
   }

@@ -83,8 +83,8 @@ class PostThreadTest : public ::testing::Test {
     Outcome outcome;
     {
       TPostArticleThread thread(&observer_);
-      TStatus prepared = thread.PrepareArticle(account, article, partialKb, folder_.Path());
-      EXPECT_TRUE(prepared.ok) << prepared.error;
+      plat::TStatus prepared = thread.PrepareArticle(account, article, partialKb, folder_.Path());
+      EXPECT_TRUE(prepared.ok()) << prepared.message();
       EXPECT_FALSE(folder_.Files().empty());
       EXPECT_TRUE(thread.Start());
       EXPECT_TRUE(thread.Finished().Wait(30000));
@@ -227,7 +227,7 @@ TEST_F(PostThreadTest, PartialSeriesIsPostedPartByPart) {
 TEST_F(PostThreadTest, DestroyingAnUnstartedThreadDeletesItsFiles) {
   {
     TPostArticleThread thread;
-    ASSERT_TRUE(thread.PrepareArticle(Account(), kArticle, 0, folder_.Path()).ok);
+    ASSERT_TRUE(thread.PrepareArticle(Account(), kArticle, 0, folder_.Path()).ok());
     EXPECT_EQ(folder_.Files().size(), 1u);
   }
   EXPECT_TRUE(folder_.Files().empty());
@@ -241,7 +241,7 @@ TEST_F(PostThreadTest, DestroyingARunningPostCancelsIt) {
   account.timeoutMs = 60000;
   {
     TPostArticleThread thread;
-    ASSERT_TRUE(thread.PrepareArticle(account, kArticle, 0, folder_.Path()).ok);
+    ASSERT_TRUE(thread.PrepareArticle(account, kArticle, 0, folder_.Path()).ok());
     thread.Start();
     ASSERT_TRUE(server.WaitForLine("POST", 10000));
   }  // the server never answers POST: destruction must not wait a minute
@@ -264,7 +264,7 @@ TEST_F(PostThreadTest, AnErrorInsideThePostEndsItAsFailed) {
   {
     TPostArticleThread thread(&observer_);
     ASSERT_TRUE(
-        thread.PrepareArticle(std::make_unique<TThrowingLink>(), kArticle, 0, folder_.Path()).ok);
+        thread.PrepareArticle(std::make_unique<TThrowingLink>(), kArticle, 0, folder_.Path()).ok());
     ASSERT_TRUE(thread.Start());
     ASSERT_TRUE(thread.Finished().Wait(30000));
     EXPECT_FALSE(thread.Succeeded());

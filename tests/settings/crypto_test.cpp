@@ -230,11 +230,12 @@ TEST(Base64, Rfc4648Vectors) {
   EXPECT_EQ(Base64Encode("fooba"), "Zm9vYmE=");
   EXPECT_EQ(Base64Encode("foobar"), "Zm9vYmFy");
   EXPECT_EQ(Base64Encode(std::string("\xFB\xFF\xBF", 3)), "+/+/");
-  std::string out, err;
+  std::string out;
   for (const char* s : {"", "f", "fo", "foo", "foob", "fooba", "foobar"}) {
-    ASSERT_TRUE(Base64Decode(Base64Encode(s), out, err));
+    const plat::TStatus decoded = Base64Decode(Base64Encode(s), out);
+    ASSERT_TRUE(decoded.ok());
     EXPECT_EQ(out, s);
-    EXPECT_EQ(err, "");
+    EXPECT_EQ(decoded.message(), "");
   }
 }
 
@@ -242,29 +243,31 @@ TEST(Base64, AllByteValuesRoundTrip) {
   std::string all;
   for (int i = 0; i < 256; ++i) all.push_back(static_cast<char>(i));
   for (size_t n = 0; n <= all.size(); n += 37) {
-    std::string out, err;
-    ASSERT_TRUE(Base64Decode(Base64Encode(all.substr(0, n)), out, err));
+    std::string out;
+    ASSERT_TRUE(Base64Decode(Base64Encode(all.substr(0, n)), out).ok());
     EXPECT_EQ(out, all.substr(0, n));
   }
 }
 
 TEST(Base64, DecodingRuleOfThePlugIn) {
-  std::string out, err;
-  EXPECT_FALSE(Base64Decode("abc", out, err));
-  EXPECT_EQ(err, "Base64: Incorrect string format");
+  std::string out;
+  plat::TStatus decoded = Base64Decode("abc", out);
+  EXPECT_FALSE(decoded.ok());
+  EXPECT_EQ(decoded.message(), "Base64: Incorrect string format");
   EXPECT_EQ(out, "");
-  EXPECT_FALSE(Base64Decode("Zm9vY", out, err));
-  EXPECT_EQ(err, kBase64FormatError);
+  decoded = Base64Decode("Zm9vY", out);
+  EXPECT_FALSE(decoded.ok());
+  EXPECT_EQ(decoded.message(), kBase64FormatError);
   // Every character outside A-Z a-z 0-9 + counts as 63, like "/".
-  ASSERT_TRUE(Base64Decode("////", out, err));
+  ASSERT_TRUE(Base64Decode("////", out).ok());
   std::string viaOther;
-  ASSERT_TRUE(Base64Decode("*-_.", viaOther, err));
+  ASSERT_TRUE(Base64Decode("*-_.", viaOther).ok());
   EXPECT_EQ(viaOther, out);
   EXPECT_EQ(Hex(out), "FFFFFF");
   // Bits below the last whole byte are ignored.
-  ASSERT_TRUE(Base64Decode("Zh==", out, err));
+  ASSERT_TRUE(Base64Decode("Zh==", out).ok());
   EXPECT_EQ(out, "f");
-  ASSERT_TRUE(Base64Decode("Zm9=", out, err));
+  ASSERT_TRUE(Base64Decode("Zm9=", out).ok());
   EXPECT_EQ(out, "fo");
 }
 

@@ -102,7 +102,7 @@ TEST(MyMemIni, BytesAreKeptUnchanged) {
   {
     TMyMemIniFile ini(dir / "e.ini");
     EXPECT_EQ(ini.ReadString("GR\xC9S", "K\xC9Y"), "v\xE0l\xFF\x01");  // É/é fold in 1252
-    ASSERT_TRUE(ini.UpdateFile());
+    ASSERT_TRUE(ini.UpdateFile().ok());
   }
   EXPECT_EQ(ReadRaw(dir / "e.ini"), bytes);
 }
@@ -205,7 +205,7 @@ TEST(MyMemIni, WritesAndUpdateFile) {
     EXPECT_TRUE(ini.SectionExists("B"));  // an empty section stays
     ini.DeleteKey("B", "missing");        // no effect
     ini.DeleteKey("Missing", "x");        // no effect
-    ASSERT_TRUE(ini.UpdateFile());
+    ASSERT_TRUE(ini.UpdateFile().ok());
   }
   EXPECT_EQ(ReadRaw(dir / "w.ini"),
             "[A]\r\nA=one\r\nb=2\r\nc=-3\r\n\r\n[B]\r\n\r\n[C]\r\nnew=\r\nx=y\r\n\r\n");
@@ -215,7 +215,7 @@ TEST(MyMemIni, WritesAndUpdateFile) {
     ini.EraseSection("nothing");
     EXPECT_EQ(ini.ReadSections(), (Strings{"A", "C"}));
     EXPECT_EQ(ini.ReadString("C", "new", "dflt"), "");  // present, empty
-    ASSERT_TRUE(ini.UpdateFile());
+    ASSERT_TRUE(ini.UpdateFile().ok());
   }
   EXPECT_EQ(ReadRaw(dir / "w.ini"),
             "[A]\r\nA=one\r\nb=2\r\nc=-3\r\n\r\n[C]\r\nnew=\r\nx=y\r\n\r\n");
@@ -251,7 +251,7 @@ TEST(MyMemIni, FreeingWithoutUpdateDiscards) {
   EXPECT_EQ(ReadRaw(dir / "d.ini"), "[A]\na=1\n");
   {
     TMyMemIniFile ini(dir / "empty.ini");
-    ASSERT_TRUE(ini.UpdateFile());
+    ASSERT_TRUE(ini.UpdateFile().ok());
   }
   EXPECT_EQ(ReadRaw(dir / "empty.ini"), "");  // an empty store writes an empty file
 }
@@ -306,10 +306,10 @@ TEST(MyMemIni, WriteOverADirectoryFails) {
   WriteRaw(target + "/inside", "old");
   TMyMemIniFile ini(target);
   ini.WriteString("A", "a", "1");
-  TStatus status = ini.UpdateFile();
-  EXPECT_FALSE(status.ok);
-  EXPECT_FALSE(status.error.empty());
-  EXPECT_NE(status.error.find(target), std::string::npos) << status.error;
+  plat::TStatus status = ini.UpdateFile();
+  EXPECT_FALSE(status.ok());
+  EXPECT_FALSE(status.message().empty());
+  EXPECT_NE(status.message().find(target), std::string::npos) << status.message();
   EXPECT_EQ(ReadRaw(target + "/inside"), "old");
   EXPECT_EQ(ListDir(dir.path()), (Strings{"target.ini"}));  // no temporary file left
 }
@@ -318,17 +318,17 @@ TEST(MyMemIni, WriteIntoMissingFolderFails) {
   TempDir dir;
   TMyMemIniFile ini(dir / "no/such/folder.ini");
   ini.WriteString("A", "a", "1");
-  TStatus status = ini.UpdateFile();
-  EXPECT_FALSE(status.ok);
-  EXPECT_FALSE(status.error.empty());
+  plat::TStatus status = ini.UpdateFile();
+  EXPECT_FALSE(status.ok());
+  EXPECT_FALSE(status.message().empty());
 }
 
 TEST(MyMemIni, WriteUnderProcFails) {
   TMyMemIniFile ini("/proc/orvane_settings_test.ini");
   ini.WriteString("A", "a", "1");
-  TStatus status = ini.UpdateFile();
-  EXPECT_FALSE(status.ok);
-  EXPECT_FALSE(status.error.empty());
+  plat::TStatus status = ini.UpdateFile();
+  EXPECT_FALSE(status.ok());
+  EXPECT_FALSE(status.message().empty());
 }
 
 // A write that fails half-way (the file-size limit stops it even for root) must not
@@ -349,17 +349,17 @@ TEST(MyMemIni, WriteFailingHalfWayKeepsOldFile) {
   struct rlimit small = saved;
   small.rlim_cur = 4096;
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  TStatus status = ini.UpdateFile();
+  plat::TStatus status = ini.UpdateFile();
   setrlimit(RLIMIT_FSIZE, &saved);
   std::signal(SIGXFSZ, oldHandler);
 
-  EXPECT_FALSE(status.ok);
-  EXPECT_FALSE(status.error.empty());
+  EXPECT_FALSE(status.ok());
+  EXPECT_FALSE(status.message().empty());
   EXPECT_EQ(ReadRaw(path), old);
   EXPECT_EQ(ListDir(dir.path()), (Strings{"big.ini"}));  // temporary file removed
 
   // Once writing works again, the same object writes the whole store.
-  ASSERT_TRUE(ini.UpdateFile());
+  ASSERT_TRUE(ini.UpdateFile().ok());
   TMyMemIniFile back(path);
   EXPECT_EQ(back.ReadString("Big", "key1999"), std::string(40, 'v'));
   EXPECT_EQ(back.ReadInteger("News", "Debug", 0), 3);
@@ -391,8 +391,8 @@ TEST(MyMemIni, ReadOnlyTargetIsNotReplaced) {
   int rc = RunAsNobody([&] {
     TMyMemIniFile ini(path);
     ini.WriteString("News", "POP3", "1");
-    TStatus st = ini.UpdateFile();
-    return !st.ok && !st.error.empty() ? 0 : 1;
+    plat::TStatus st = ini.UpdateFile();
+    return !st.ok() && !st.message().empty() ? 0 : 1;
   });
   if (rc == 77) GTEST_SKIP() << "cannot switch to an unprivileged user";
   EXPECT_EQ(rc, 0);
@@ -409,8 +409,8 @@ TEST(MyMemIni, ReadOnlyFolderWriteFails) {
   int rc = RunAsNobody([&] {
     TMyMemIniFile ini(path);
     ini.WriteString("News", "POP3", "1");
-    TStatus st = ini.UpdateFile();
-    return !st.ok && !st.error.empty() ? 0 : 1;
+    plat::TStatus st = ini.UpdateFile();
+    return !st.ok() && !st.message().empty() ? 0 : 1;
   });
   chmod(dir.path().c_str(), 0700);
   if (rc == 77) GTEST_SKIP() << "cannot switch to an unprivileged user";
@@ -426,7 +426,7 @@ TEST(MyMemIni, ReplacingKeepsPermissionBits) {
   ASSERT_EQ(chmod(path.c_str(), 0600), 0);
   TMyMemIniFile ini(path);
   ini.WriteString("A", "a", "2");
-  ASSERT_TRUE(ini.UpdateFile());
+  ASSERT_TRUE(ini.UpdateFile().ok());
   struct stat st;
   ASSERT_EQ(stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);

@@ -77,7 +77,7 @@ TEST(NewsSettings, SaveWritesKeysInOrder) {
   TempDir dir;
   TNewsSettings s;
   s.Debug = 5;  // never written
-  ASSERT_TRUE(SaveNewsSettings(dir / "Orvane.ini", s, 20000, true));
+  ASSERT_TRUE(SaveNewsSettings(dir / "Orvane.ini", s, 20000, true).ok());
   EXPECT_EQ(ReadRaw(dir / "Orvane.ini"),
             "[News]\r\nPOP3=8110\r\nExpire=100\r\nTimeout=30\r\nCategory=0\r\n"
             "IgnoreCategory=\r\nNoDialog=0\r\nNoMsgId=0\r\nIgnoreInReplyTo=0\r\nAutoMark=0\r\n"
@@ -99,7 +99,7 @@ TEST(NewsSettings, SaveKeepsDebugAndOtherSections) {
   TNewsSettings s = loaded.settings;
   s.Pop3 = 8111;
   s.Debug = 0;  // whatever the object holds, Debug is not written
-  ASSERT_TRUE(SaveNewsSettings(path, s, 20000, false));
+  ASSERT_TRUE(SaveNewsSettings(path, s, 20000, false).ok());
 
   TMyMemIniFile ini(path);
   EXPECT_EQ(ini.ReadInteger("News", "Debug", 0), 3);
@@ -131,7 +131,7 @@ TEST(NewsSettings, RoundTrip) {
   s.IgnoreCategory = "fr.*,alt.*";
   s.NoDialog = s.NoMsgId = s.IgnoreInReplyTo = s.AutoMark = s.DownloadGroup = s.MainMenu = true;
   s.AutoMarkColor = 0x123456;
-  ASSERT_TRUE(SaveNewsSettings(dir / "r.ini", s, 20000, true));
+  ASSERT_TRUE(SaveNewsSettings(dir / "r.ini", s, 20000, true).ok());
   TNewsSettings r = LoadNewsSettings(dir / "r.ini").settings;
   EXPECT_EQ(r.Pop3, 8119);
   EXPECT_EQ(r.Expire, 0);
@@ -149,17 +149,17 @@ TEST(NewsSettings, SaveFailureReportsAndKeepsOldContent) {
   const std::string path = dir / "Orvane.ini";
   ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
   WriteRaw(path + "/keep", "old content");
-  TStatus st = SaveNewsSettings(path, TNewsSettings{}, 20000, false);
-  EXPECT_FALSE(st.ok);
-  EXPECT_FALSE(st.error.empty());
+  plat::TStatus st = SaveNewsSettings(path, TNewsSettings{}, 20000, false);
+  EXPECT_FALSE(st.ok());
+  EXPECT_FALSE(st.message().empty());
   EXPECT_EQ(ReadRaw(path + "/keep"), "old content");
   EXPECT_EQ(ListDir(dir.path()), (std::vector<std::string>{"Orvane.ini"}));
 }
 
 TEST(NewsSettings, SaveIntoMissingFolderFails) {
   TempDir dir;
-  TStatus st = SaveNewsSettings(dir / "gone/Orvane.ini", TNewsSettings{}, 20000, false);
-  EXPECT_FALSE(st.ok);
+  plat::TStatus st = SaveNewsSettings(dir / "gone/Orvane.ini", TNewsSettings{}, 20000, false);
+  EXPECT_FALSE(st.ok());
   EXPECT_FALSE(Exists(dir / "gone"));
 }
 

@@ -47,78 +47,78 @@ TEST_F(Credentials, RoundTrip) {
                          std::string("accents \xE9\xE0\xFF"), std::string(200, 'z'),
                          std::string("a=b;[c]"), std::string("\x01\x7F\x80", 3)}) {
     bool stored = false;
-    ASSERT_TRUE(SaveServerCredentials("news.example.org:119", "joe", pw, &stored));
+    ASSERT_TRUE(SaveServerCredentials("news.example.org:119", "joe", pw, &stored).ok());
     EXPECT_TRUE(stored);
     std::string user, password;
-    ASSERT_TRUE(LoadServerCredentials("news.example.org:119", user, password));
+    ASSERT_TRUE(LoadServerCredentials("news.example.org:119", user, password).ok());
     EXPECT_EQ(user, "joe");
     EXPECT_EQ(password, pw);
   }
 }
 
 TEST_F(Credentials, FileSectionAndKeys) {
-  ASSERT_TRUE(SaveServerCredentials("news.example.org", "joe", "secret"));
+  ASSERT_TRUE(SaveServerCredentials("news.example.org", "joe", "secret").ok());
   // No port: section "host:119" in "Orvane_" + host + "119.ini" beside the settings file.
   const std::string file = dir_ / "Orvane_news.example.org119.ini";
   ASSERT_TRUE(Exists(file));
   EXPECT_EQ(ReadRaw(file), "[news.example.org:119]\r\n/UserID=joe\r\n/Password=B6wOP0v+\r\n\r\n");
   std::string user, password;
-  ASSERT_TRUE(LoadServerCredentials("news.example.org:119", user, password));
+  ASSERT_TRUE(LoadServerCredentials("news.example.org:119", user, password).ok());
   EXPECT_EQ(password, "secret");
   // Other keys of the section (subscriptions) survive a later save.
   {
     TMyMemIniFile ini(file);
     ini.WriteString("news.example.org:119", "fr.test", "[1-10]");
-    ASSERT_TRUE(ini.UpdateFile());
+    ASSERT_TRUE(ini.UpdateFile().ok());
   }
-  ASSERT_TRUE(SaveServerCredentials("news.example.org", "ann", "x"));
+  ASSERT_TRUE(SaveServerCredentials("news.example.org", "ann", "x").ok());
   TMyMemIniFile ini(file);
   EXPECT_EQ(ini.ReadString("news.example.org:119", "fr.test"), "[1-10]");
   EXPECT_EQ(ini.ReadString("news.example.org:119", "/UserID"), "ann");
 }
 
 TEST_F(Credentials, EmptyPasswordStoredAsEmptyText) {
-  ASSERT_TRUE(SaveServerCredentials("h:119", "", ""));
+  ASSERT_TRUE(SaveServerCredentials("h:119", "", "").ok());
   EXPECT_EQ(ReadRaw(dir_ / "Orvane_h119.ini"), "[h:119]\r\n/UserID=\r\n/Password=\r\n\r\n");
   std::string user = "x", password = "y";
-  ASSERT_TRUE(LoadServerCredentials("h:119", user, password));
+  ASSERT_TRUE(LoadServerCredentials("h:119", user, password).ok());
   EXPECT_EQ(user, "");
   EXPECT_EQ(password, "");
 }
 
 TEST_F(Credentials, MissingFileReadsEmpty) {
   std::string user = "x", password = "y";
-  ASSERT_TRUE(LoadServerCredentials("nowhere:119", user, password));
+  ASSERT_TRUE(LoadServerCredentials("nowhere:119", user, password).ok());
   EXPECT_EQ(user, "");
   EXPECT_EQ(password, "");
   EXPECT_FALSE(Exists(dir_ / "Orvane_nowhere119.ini"));
 }
 
 TEST_F(Credentials, PaddingOfShortPasswords) {
-  ASSERT_TRUE(SaveServerCredentials("h", "u", "a"));
+  ASSERT_TRUE(SaveServerCredentials("h", "u", "a").ok());
   std::string s = Stored("h");
   EXPECT_EQ(s.size(), 4u);
   EXPECT_EQ(s.substr(2), "==");
-  ASSERT_TRUE(SaveServerCredentials("h", "u", "ab"));
+  ASSERT_TRUE(SaveServerCredentials("h", "u", "ab").ok());
   s = Stored("h");
   EXPECT_EQ(s.size(), 4u);
   EXPECT_EQ(s[3], '=');
   EXPECT_NE(s[2], '=');
-  ASSERT_TRUE(SaveServerCredentials("h", "u", "abc"));
+  ASSERT_TRUE(SaveServerCredentials("h", "u", "abc").ok());
   s = Stored("h");
   EXPECT_EQ(s.size(), 4u);
   EXPECT_EQ(s.find('='), std::string::npos);
   for (const char* pw : {"a", "ab", "abc"}) {
-    ASSERT_TRUE(SaveServerCredentials("h", "u", pw));
+    ASSERT_TRUE(SaveServerCredentials("h", "u", pw).ok());
     std::string user, password;
-    ASSERT_TRUE(LoadServerCredentials("h:119", user, password));
+    ASSERT_TRUE(LoadServerCredentials("h:119", user, password).ok());
     EXPECT_EQ(password, pw);
   }
 }
 
 TEST_F(Credentials, DeterministicForEveryServer) {
-  ASSERT_TRUE(SaveServerCredentials("one.example", "u", "same password"));
-  ASSERT_TRUE(SaveServerCredentials("two.example:563", "v", "same password"));
+  ASSERT_TRUE(SaveServerCredentials("one.example", "u", "same password").ok());
+  ASSERT_TRUE(SaveServerCredentials("two.example:563", "v", "same password").ok());
   EXPECT_EQ(Stored("one.example"), Stored("two.example:563"));
   EXPECT_EQ(Stored("one.example"), EncipherStoredPassword("same password"));
 }
@@ -127,8 +127,8 @@ TEST_F(Credentials, NotExclusiveStoresNothing) {
   const std::string file = StateFilePath("busy.example");
   TMyMemIniFile holder(file);  // the gateway holds the file open
   bool stored = true;
-  TStatus st = SaveServerCredentials("busy.example", "u", "p", &stored);
-  EXPECT_TRUE(st.ok);  // nothing reported
+  plat::TStatus st = SaveServerCredentials("busy.example", "u", "p", &stored);
+  EXPECT_TRUE(st.ok());  // nothing reported
   EXPECT_FALSE(stored);
   EXPECT_FALSE(Exists(file));
 }
@@ -136,9 +136,9 @@ TEST_F(Credentials, NotExclusiveStoresNothing) {
 TEST_F(Credentials, BadStoredLengthIsRejected) {
   WriteRaw(dir_ / "Orvane_h119.ini", "[h:119]\r\n/UserID=joe\r\n/Password=abcde\r\n");
   std::string user, password = "stale";
-  TStatus st = LoadServerCredentials("h:119", user, password);
-  EXPECT_FALSE(st.ok);
-  EXPECT_EQ(st.error, "Base64: Incorrect string format");
+  plat::TStatus st = LoadServerCredentials("h:119", user, password);
+  EXPECT_FALSE(st.ok());
+  EXPECT_EQ(st.message(), "Base64: Incorrect string format");
   EXPECT_EQ(user, "joe");
   EXPECT_EQ(password, "");
 }
@@ -148,10 +148,10 @@ TEST_F(Credentials, WriteFailureIsReported) {
   const std::string file = StateFilePath("dir.example");
   ASSERT_EQ(mkdir(file.c_str(), 0755), 0);
   bool stored = true;
-  TStatus st = SaveServerCredentials("dir.example", "u", "p", &stored);
-  EXPECT_FALSE(st.ok);
+  plat::TStatus st = SaveServerCredentials("dir.example", "u", "p", &stored);
+  EXPECT_FALSE(st.ok());
   EXPECT_FALSE(stored);
-  EXPECT_FALSE(st.error.empty());
+  EXPECT_FALSE(st.message().empty());
 }
 
 // A "/Password" written by a standard Base64 encoder (the system's "base64" command) from
@@ -178,7 +178,7 @@ TEST_F(Credentials, StandardBase64EncoderOutputReadsBack) {
     EXPECT_EQ(encoded, Base64Encode(bytes));
     WriteRaw(dir_ / "Orvane_std119.ini", "[std:119]\r\n/UserID=u\r\n/Password=" + encoded + "\r\n");
     std::string user, password;
-    ASSERT_TRUE(LoadServerCredentials("std:119", user, password));
+    ASSERT_TRUE(LoadServerCredentials("std:119", user, password).ok());
     EXPECT_EQ(password, pw);
   }
 }

@@ -38,7 +38,7 @@ void WriteText(const std::string& path, const std::string& text) {
 
 std::string ReadText(kestrin::TWin32InstallerSystem& system, const std::string& path) {
   std::string text;
-  return system.ReadFile(path, text).ok ? text : "<unreadable>";
+  return system.ReadFile(path, text).ok() ? text : "<unreadable>";
 }
 
 void CheckPathsAndFiles(kestrin::TWin32InstallerSystem& system, const std::string& root) {
@@ -46,28 +46,28 @@ void CheckPathsAndFiles(kestrin::TWin32InstallerSystem& system, const std::strin
   Check(system.FullPath("a\\..\\b.txt") == root + "\\b.txt", "full path of a relative name");
 
   // Nested folders, with a name outside ASCII.
-  Check(system.CreateFolders("x\\データ\\z").ok && system.FolderExists(root + "\\x\\データ\\z"),
+  Check(system.CreateFolders("x\\データ\\z").ok() && system.FolderExists(root + "\\x\\データ\\z"),
         "CreateFolders creates every missing folder");
   WriteText("plain.txt", "one");
-  Check(!system.CreateFolders("plain.txt\\sub").ok, "CreateFolders below a file fails");
+  Check(!system.CreateFolders("plain.txt\\sub").ok(), "CreateFolders below a file fails");
   Check(system.FileExists("plain.txt") && !system.FolderExists("plain.txt") &&
             system.FolderExists("x") && !system.FileExists("x") && !system.FileExists("none"),
         "FileExists and FolderExists tell files from folders");
 
   // Copies: a new target, a replaced target, the file onto itself.
-  Check(system.CopyOneFile("plain.txt", "x\\データ\\z\\copy.txt").ok &&
+  Check(system.CopyOneFile("plain.txt", "x\\データ\\z\\copy.txt").ok() &&
             ReadText(system, "x\\データ\\z\\copy.txt") == "one",
         "copy into a folder with a Japanese name");
   WriteText("plain.txt", "two");
-  Check(system.CopyOneFile("plain.txt", "x\\データ\\z\\copy.txt").ok &&
+  Check(system.CopyOneFile("plain.txt", "x\\データ\\z\\copy.txt").ok() &&
             ReadText(system, "x\\データ\\z\\copy.txt") == "two",
         "copy replaces an existing file");
   SetFileAttributesW(L"x\\データ\\z\\copy.txt", FILE_ATTRIBUTE_READONLY);
   WriteText("plain.txt", "three");
-  Check(system.CopyOneFile("plain.txt", "x\\データ\\z\\copy.txt").ok &&
+  Check(system.CopyOneFile("plain.txt", "x\\データ\\z\\copy.txt").ok() &&
             ReadText(system, "x\\データ\\z\\copy.txt") == "three",
         "copy replaces a read-only file");
-  Check(system.CopyOneFile("plain.txt", root + "\\PLAIN.TXT").ok &&
+  Check(system.CopyOneFile("plain.txt", root + "\\PLAIN.TXT").ok() &&
             ReadText(system, "plain.txt") == "three",
         "copying a file onto itself succeeds and keeps it");
   // Description files as editors save them: UTF-16 with its byte order mark,
@@ -88,8 +88,8 @@ void CheckPathsAndFiles(kestrin::TWin32InstallerSystem& system, const std::strin
   WriteText("utf8.inf", "Name=デモ");
   Check(ReadText(system, "utf8.inf") == "Name=デモ", "a UTF-8 file is read as it is");
 
-  const TStatus missing = system.CopyOneFile("none.txt", "x\\target.txt");
-  Check(!missing.ok && missing.error.find("none.txt") != std::string::npos &&
+  const plat::TStatus missing = system.CopyOneFile("none.txt", "x\\target.txt");
+  Check(!missing.ok() && missing.message().find("none.txt") != std::string::npos &&
             !system.FileExists("x\\target.txt"),
         "copy of a missing file fails with a text that names it");
 }
@@ -101,14 +101,14 @@ void CheckDeleting(kestrin::TWin32InstallerSystem& system) {
     WriteText(name, "x");
   }
   SetFileAttributesW(L"d\\readonly.txt", FILE_ATTRIBUTE_READONLY);
-  Check(system.DeleteMatching("d\\*.txt").ok, "DeleteMatching *.txt succeeds");
+  Check(system.DeleteMatching("d\\*.txt").ok(), "DeleteMatching *.txt succeeds");
   Check(!system.FileExists("d\\a.txt") && !system.FileExists("d\\B.TXT") &&
             !system.FileExists("d\\readonly.txt") && !system.FolderExists("d\\sub.txt") &&
             system.FileExists("d\\c.dat"),
         "DeleteMatching deletes matching files, read-only ones and folders with content only");
-  Check(system.DeleteMatching("d\\C.DAT").ok && !system.FileExists("d\\c.dat"),
+  Check(system.DeleteMatching("d\\C.DAT").ok() && !system.FileExists("d\\c.dat"),
         "a plain name matches without regard to case");
-  Check(system.DeleteMatching("no such folder\\*.txt").ok, "nothing matching is success");
+  Check(system.DeleteMatching("no such folder\\*.txt").ok(), "nothing matching is success");
 
   // A link to a folder goes; what it points to stays.
   system.CreateFolders("target");
@@ -117,7 +117,7 @@ void CheckDeleting(kestrin::TWin32InstallerSystem& system) {
   if (CreateSymbolicLinkW(L"link", L"target", SYMBOLIC_LINK_FLAG_DIRECTORY) &&
       system.FolderExists("link")) {
     Check(!system.RemoveEmptyFolder("link"), "a link is no empty folder");
-    Check(system.DeleteMatching("link").ok && !system.FolderExists("link") &&
+    Check(system.DeleteMatching("link").ok() && !system.FolderExists("link") &&
               system.FileExists("target\\keep.txt"),
           "DeleteMatching deletes a link, not what it points to");
   } else {

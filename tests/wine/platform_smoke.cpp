@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -638,6 +639,27 @@ void Files() {
   const std::string shortName = plat::ShortPath(file);
   CHECK(!shortName.empty() && shortName.find(' ') == std::string::npos);
   std::remove(file.c_str());
+
+  // Whole-file reads and safe replacement, and the codes of their failures.
+  const std::string ini = temp + "orvane smoke.ini";
+  std::string text = "stale";
+  CHECK(plat::ReadWholeFile(ini, text).IsNotFound() && text.empty());
+  CHECK(plat::ReadWholeFile(temp + "no such folder\\x.ini", text).IsNotFound());
+  CHECK(plat::WriteWholeFileSafely(ini, "one\r\n").ok() && plat::FileExists(ini));
+  CHECK(plat::WriteWholeFileSafely(ini, "two").ok());
+  CHECK(plat::ReadWholeFile(ini, text).ok() && text == "two");
+  CHECK(!plat::FileExists(temp) && !plat::FileExists(temp + "orvane none.ini"));
+  namespace fs = std::filesystem;
+  fs::permissions(ini, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+  const plat::TStatus readOnly = plat::WriteWholeFileSafely(ini, "three");
+  CHECK(readOnly.code() == plat::TStatus::Code::kRefused &&
+        readOnly.message().find(ini) != std::string::npos);
+  CHECK(plat::ReadWholeFile(ini, text).ok() && text == "two");
+  fs::permissions(ini, fs::perms::owner_write, fs::perm_options::add);
+  const plat::TStatus noFolder = plat::WriteWholeFileSafely(temp + "no such folder\\x.ini", "x");
+  CHECK(noFolder.IsNotFound() && noFolder.message().rfind("Cannot create file ", 0) == 0);
+  std::remove(ini.c_str());
 }
 
 void Module() {
