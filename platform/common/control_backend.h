@@ -15,6 +15,9 @@ inline constexpr unsigned kDescribedStyles = kCtlPassword | kCtlMultiLine | kCtl
 // True when `button` is its dialog's default button (kDmGetDefId).
 bool IsDefaultButton(WindowHandle button);
 
+// The arrows ("msctls_updown32" sibling) whose buddy is `edit`; 0 when none.
+WindowHandle SpinArrowsOf(WindowHandle edit);
+
 // Sends WM_NOTIFY with `event` (code and the fields that belong to it) to the
 // parent of `control`, in the form the system's controls use, and returns the
 // parent's answer.

@@ -43,17 +43,6 @@ bool IsMultiSelectList(WindowHandle control) {
 
 LParam TextArgument(const std::string& text) { return reinterpret_cast<LParam>(text.c_str()); }
 
-// The arrows whose buddy is `edit`: a sibling "msctls_updown32".
-WindowHandle SpinArrows(WindowHandle edit) {
-  const WindowHandle parent = GetParent(edit);
-  if (parent == 0) return 0;
-  for (WindowHandle w = FindChild(parent, 0, "msctls_updown32"); w != 0;
-       w = FindChild(parent, w, "msctls_updown32")) {
-    if (static_cast<WindowHandle>(SendMessage(w, kUdmGetBuddy, 0, 0)) == edit) return w;
-  }
-  return 0;
-}
-
 }  // namespace
 
 namespace common {
@@ -61,6 +50,15 @@ bool IsDefaultButton(WindowHandle button) {
   const LResult answer = SendMessage(GetParent(button), kDmGetDefId, 0, 0);
   return ((answer >> 16) & 0xFFFF) == kDcHasDefId &&
          static_cast<int>(answer & 0xFFFF) == (GetControlId(button) & 0xFFFF);
+}
+WindowHandle SpinArrowsOf(WindowHandle edit) {
+  const WindowHandle parent = GetParent(edit);
+  if (parent == 0) return 0;
+  for (WindowHandle w = FindChild(parent, 0, "msctls_updown32"); w != 0;
+       w = FindChild(parent, w, "msctls_updown32")) {
+    if (static_cast<WindowHandle>(SendMessage(w, kUdmGetBuddy, 0, 0)) == edit) return w;
+  }
+  return 0;
 }
 }  // namespace common
 
@@ -170,13 +168,13 @@ int SpinValue(WindowHandle edit) {
 void SetSpinValue(WindowHandle edit, int value) {
   int min = 0, max = 0;
   if (GetSpinRange(edit, min, max)) value = std::clamp(value, min, max);
-  if (WindowHandle arrows = SpinArrows(edit)) SendMessage(arrows, kUdmSetPos32, 0, value);
+  if (WindowHandle arrows = common::SpinArrowsOf(edit)) SendMessage(arrows, kUdmSetPos32, 0, value);
   const std::string text = std::to_string(value);
   if (GetControlText(edit) != text) SetControlText(edit, text);
 }
 
 bool GetSpinRange(WindowHandle edit, int& min, int& max) {
-  const WindowHandle arrows = SpinArrows(edit);
+  const WindowHandle arrows = common::SpinArrowsOf(edit);
   if (arrows == 0) return false;
   SendMessage(arrows, kUdmGetRange32, reinterpret_cast<WParam>(&min),
               reinterpret_cast<LParam>(&max));
@@ -184,7 +182,7 @@ bool GetSpinRange(WindowHandle edit, int& min, int& max) {
 }
 
 void SetSpinRange(WindowHandle edit, int min, int max) {
-  if (WindowHandle arrows = SpinArrows(edit)) {
+  if (WindowHandle arrows = common::SpinArrowsOf(edit)) {
     SendMessage(arrows, kUdmSetRange32, static_cast<WParam>(min), max);
   }
 }

@@ -548,14 +548,17 @@ Result Key(WindowHandle dialog, std::string_view key) {
     if (!IsWindowEnabled(dialog)) return Result::kDisabled;
     const WindowHandle rawFocus = common::IsWithin(GetFocus(), dialog) ? GetFocus() : 0;
     const WindowHandle focus = FocusedChildOf(dialog, rawFocus);
-    const auto info = focus != 0 ? DescribeControl(focus) : std::nullopt;
-    const bool onButton =
-        info && (info->kind == ControlKind::kButton || info->kind == ControlKind::kCheckBox ||
-                 info->kind == ControlKind::kRadioButton);
+    // The kind of the focused control (kStatic when nothing is focused).
+    const ControlKind kind = [focus] {
+      const auto described = focus != 0 ? DescribeControl(focus) : std::nullopt;
+      return described ? described->kind : ControlKind::kStatic;
+    }();
+    const bool onButton = kind == ControlKind::kButton || kind == ControlKind::kCheckBox ||
+                          kind == ControlKind::kRadioButton;
     if (common::EqualNoCase(name, "Enter") || common::EqualNoCase(name, "Return")) {
       // As the system's dialog manager: the focused push button, else the
       // default button when it is enabled, else kIdOk.
-      if (info && info->kind == ControlKind::kButton) {
+      if (kind == ControlKind::kButton) {
         SendMessage(dialog, kWmCommand, common::MakeCommand(GetControlId(focus), kBnClicked),
                     static_cast<LParam>(focus));
         return Result::kOk;
@@ -583,7 +586,7 @@ Result Key(WindowHandle dialog, std::string_view key) {
       return Result::kOk;
     }
     if (common::EqualNoCase(name, "Up") || common::EqualNoCase(name, "Down")) {
-      if (!info || info->kind != ControlKind::kSpinEdit) return Result::kWrongKind;
+      if (kind != ControlKind::kSpinEdit) return Result::kWrongKind;
       const WParam vk = common::EqualNoCase(name, "Up") ? kVkUp : kVkDown;
       SendMessage(focus, kWmKeyDown, vk, 0);
       SendMessage(focus, kWmKeyUp, vk, 0);
@@ -604,7 +607,7 @@ Result Key(WindowHandle dialog, std::string_view key) {
       return Result::kUnknownKey;
     }
     if (rawFocus == 0) return Result::kNoControl;
-    if (info && (info->kind == ControlKind::kEdit || info->kind == ControlKind::kSpinEdit)) {
+    if (kind == ControlKind::kEdit || kind == ControlKind::kSpinEdit) {
       // Typing goes on at the end of the text.
       const auto end = static_cast<WParam>(GetWindowText(rawFocus).size());
       SendMessage(rawFocus, kEmSetSel, end, static_cast<LParam>(end));

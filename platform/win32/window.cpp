@@ -8,9 +8,12 @@
 // the static procedure WindowProcedure as class procedure; windows of system classes (an empty proc
 // at creation) are subclassed with the same procedure, the class's own procedure kept beneath.
 //
-// The std::function procedure sees the messages that the platform layer
-// defines (types.h) and every message from kWmUser upward (private and
-// registered messages). All other messages - non-client handling, painting,
+// The std::function procedure sees the window messages of types.h that a
+// window of this layer handles (creation, destruction, text, close, power,
+// commands, timers, menus) and every message from kWmUser upward (private
+// and registered messages). The focus, keyboard and notification messages
+// of types.h are the controls' and dialogs' (dialog.h) and stay with the
+// system procedure here. All other messages - non-client handling, painting,
 // text reading, sizing - go straight to the system procedure beneath, so a
 // procedure that answers 0 to what it does not know cannot break the window.
 // kWmSetText reaches the procedure when it is sent; SetWindowText stores the
