@@ -78,7 +78,7 @@ struct ListColumn {
 
 struct ControlSpec {
   ControlKind kind = ControlKind::kStatic;
-  int id = 0;
+  int id = 0;        // 0..65535, as the system's messages carry it
   std::string text;  // caption, initial text; a spin edit's initial value
   Rect rect;         // in the dialog's client area, pixels; a combo box's closed height
   unsigned style = 0;

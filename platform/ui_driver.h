@@ -87,6 +87,7 @@ enum class Result {
   kWrongKind,  // the control does not take this action
   kRefused,    // the dialog refused the change (e.g. kTcnSelChanging)
   kUnknownKey,
+  kFailed,  // the action broke off (out of memory)
 };
 const char* ResultText(Result result);
 
@@ -115,6 +116,9 @@ Result Check(WindowHandle dialog, int id, int index, bool checked);
 // Expands or collapses a tree view item (depth-first index), as a click on
 // its "+" does.
 Result Expand(WindowHandle dialog, int id, int index, bool expand);
+
+// Clicks a column header of a list view: kLvnColumnClick with the column.
+Result ClickColumn(WindowHandle dialog, int id, int column);
 
 // Double-clicks a list box, list view or tree view (on its selected item):
 // kLbnDblClk or kNmDblClk.

@@ -48,8 +48,8 @@ LParam TextArgument(const std::string& text) { return reinterpret_cast<LParam>(t
 namespace common {
 bool IsDefaultButton(WindowHandle button) {
   const LResult answer = SendMessage(GetParent(button), kDmGetDefId, 0, 0);
-  return ((answer >> 16) & 0xFFFF) == kDcHasDefId &&
-         static_cast<int>(answer & 0xFFFF) == (GetControlId(button) & 0xFFFF);
+  return HasDefaultId(answer) && LowWord(static_cast<std::uintptr_t>(answer)) ==
+                                     LowWord(static_cast<std::uintptr_t>(GetControlId(button)));
 }
 WindowHandle SpinArrowsOf(WindowHandle edit) {
   const WindowHandle parent = GetParent(edit);

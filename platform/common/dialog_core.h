@@ -9,6 +9,7 @@
 #include <set>
 #include <vector>
 
+#include "platform/control_messages.h"
 #include "platform/dialog.h"
 
 namespace plat::common {
@@ -22,11 +23,24 @@ std::uint32_t DialogDestroyMessage();      // posted by EndDialog to a modeless 
 std::uint32_t UiCallMessage();
 using UiCallFunction = LResult (*)(void* context);
 
-// The parts of a WM_COMMAND wParam.
-inline int CommandId(WParam wParam) { return static_cast<int>(wParam & 0xFFFF); }
-inline int CommandCode(WParam wParam) { return static_cast<int>((wParam >> 16) & 0xFFFF); }
-inline WParam MakeCommand(int id, int code) {
-  return (static_cast<WParam>(code & 0xFFFF) << 16) | static_cast<WParam>(id & 0xFFFF);
+// The 16-bit halves that the system packs into message parameters (a
+// WM_COMMAND wParam: identifier and code; a kDmGetDefId answer).
+inline constexpr unsigned kWordBits = 16;
+inline constexpr std::uintptr_t kWordMask = 0xFFFF;
+inline int LowWord(std::uintptr_t value) { return static_cast<int>(value & kWordMask); }
+inline int HighWord(std::uintptr_t value) {
+  return static_cast<int>((value >> kWordBits) & kWordMask);
+}
+inline WParam MakeLong(int low, int high) {
+  return (static_cast<WParam>(high) & kWordMask) << kWordBits |
+         (static_cast<WParam>(low) & kWordMask);
+}
+inline int CommandId(WParam wParam) { return LowWord(wParam); }
+inline int CommandCode(WParam wParam) { return HighWord(wParam); }
+inline WParam MakeCommand(int id, int code) { return MakeLong(id, code); }
+// Whether a kDmGetDefId answer names a default button.
+inline bool HasDefaultId(LResult answer) {
+  return HighWord(static_cast<std::uintptr_t>(answer)) == kDcHasDefId;
 }
 
 class DialogCore {

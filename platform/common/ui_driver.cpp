@@ -15,19 +15,25 @@
 namespace plat::ui {
 namespace {
 
-// Runs `action` on the thread of `dialog` and returns what it returns.
+// Runs `action` on the thread of `dialog` and returns what it returns, or
+// `failed` when it throws: nothing may be thrown through the dialog's window
+// procedure.
 template <typename Action>
-std::invoke_result_t<Action&> OnDialogThread(WindowHandle dialog, Action action) {
+std::invoke_result_t<Action&> OnDialogThread(WindowHandle dialog,
+                                             std::invoke_result_t<Action&> failed, Action action) {
   struct Context {
     Action* action;
     std::invoke_result_t<Action&> result;
   };
-  Context context{&action, {}};
+  Context context{&action, std::move(failed)};
   common::RunOnDialogThread(
       dialog,
       [](void* argument) -> LResult {
         auto* c = static_cast<Context*>(argument);
-        c->result = (*c->action)();
+        try {
+          c->result = (*c->action)();
+        } catch (...) {
+        }
         return 0;
       },
       &context);
@@ -379,7 +385,7 @@ WindowHandle ActiveDialog() {
 }
 
 WindowDump Dump(WindowHandle window) {
-  return OnDialogThread(window, [window] {
+  return OnDialogThread(window, WindowDump{}, [window] {
     WindowHandle focus = GetFocus();
     if (GetParent(window) == 0) focus = FocusedChildOf(window, focus);
     return DumpWindow(window, focus);
@@ -414,13 +420,15 @@ const char* ResultText(Result result) {
       return "refused";
     case Result::kUnknownKey:
       return "unknown key";
+    case Result::kFailed:
+      return "failed";
   }
   return "?";
 }
 
 Result SetText(WindowHandle dialog, int id, std::string_view text) {
   const std::string wanted(text);
-  return OnDialogThread(dialog, [&]() -> Result {
+  return OnDialogThread(dialog, Result::kFailed, [&]() -> Result {
     WindowHandle control = 0;
     ControlInfo info;
     if (Result r = Reach(dialog, id, control, info); r != Result::kOk) return r;
@@ -445,7 +453,7 @@ Result SetText(WindowHandle dialog, int id, std::string_view text) {
 }
 
 Result Click(WindowHandle dialog, int id) {
-  return OnDialogThread(dialog, [&]() -> Result {
+  return OnDialogThread(dialog, Result::kFailed, [&]() -> Result {
     WindowHandle control = 0;
     ControlInfo info;
     if (Result r = Reach(dialog, id, control, info); r != Result::kOk) return r;
@@ -459,7 +467,7 @@ Result Click(WindowHandle dialog, int id) {
 }
 
 Result Select(WindowHandle dialog, int id, int index, bool add) {
-  return OnDialogThread(dialog, [&]() -> Result {
+  return OnDialogThread(dialog, Result::kFailed, [&]() -> Result {
     WindowHandle control = 0;
     ControlInfo info;
     if (Result r = Reach(dialog, id, control, info); r != Result::kOk) return r;
@@ -468,7 +476,7 @@ Result Select(WindowHandle dialog, int id, int index, bool add) {
 }
 
 Result Select(WindowHandle dialog, int id, std::string_view text, bool add) {
-  return OnDialogThread(dialog, [&]() -> Result {
+  return OnDialogThread(dialog, Result::kFailed, [&]() -> Result {
     WindowHandle control = 0;
     ControlInfo info;
     if (Result r = Reach(dialog, id, control, info); r != Result::kOk) return r;
@@ -482,7 +490,7 @@ Result Select(WindowHandle dialog, int id, std::string_view text, bool add) {
 }
 
 Result Check(WindowHandle dialog, int id, int index, bool checked) {
-  return OnDialogThread(dialog, [&]() -> Result {
+  return OnDialogThread(dialog, Result::kFailed, [&]() -> Result {
     WindowHandle control = 0;
     ControlInfo info;
     if (Result r = Reach(dialog, id, control, info); r != Result::kOk) return r;
@@ -503,7 +511,7 @@ Result Check(WindowHandle dialog, int id, int index, bool checked) {
 }
 
 Result Expand(WindowHandle dialog, int id, int index, bool expand) {
-  return OnDialogThread(dialog, [&]() -> Result {
+  return OnDialogThread(dialog, Result::kFailed, [&]() -> Result {
     WindowHandle control = 0;
     ControlInfo info;
     if (Result r = Reach(dialog, id, control, info); r != Result::kOk) return r;
@@ -514,8 +522,23 @@ Result Expand(WindowHandle dialog, int id, int index, bool expand) {
   });
 }
 
+Result ClickColumn(WindowHandle dialog, int id, int column) {
+  return OnDialogThread(dialog, Result::kFailed, [&]() -> Result {
+    WindowHandle control = 0;
+    ControlInfo info;
+    if (Result r = Reach(dialog, id, control, info); r != Result::kOk) return r;
+    if (info.kind != ControlKind::kListView) return Result::kWrongKind;
+    if (column < 0 || column >= ListViewColumnCount(control)) return Result::kNoItem;
+    DialogEvent event;
+    event.code = kLvnColumnClick;
+    event.index = column;
+    common::NotifyParent(control, event);
+    return Result::kOk;
+  });
+}
+
 Result DoubleClick(WindowHandle dialog, int id) {
-  return OnDialogThread(dialog, [&]() -> Result {
+  return OnDialogThread(dialog, Result::kFailed, [&]() -> Result {
     WindowHandle control = 0;
     ControlInfo info;
     if (Result r = Reach(dialog, id, control, info); r != Result::kOk) return r;
@@ -543,7 +566,7 @@ Result DoubleClick(WindowHandle dialog, int id) {
 
 Result Key(WindowHandle dialog, std::string_view key) {
   const std::string name(key);
-  return OnDialogThread(dialog, [&]() -> Result {
+  return OnDialogThread(dialog, Result::kFailed, [&]() -> Result {
     if (!IsWindow(dialog)) return Result::kNoDialog;
     if (!IsWindowEnabled(dialog)) return Result::kDisabled;
     const WindowHandle rawFocus = common::IsWithin(GetFocus(), dialog) ? GetFocus() : 0;
@@ -564,8 +587,8 @@ Result Key(WindowHandle dialog, std::string_view key) {
         return Result::kOk;
       }
       const LResult answer = SendMessage(dialog, kDmGetDefId, 0, 0);
-      if (((answer >> 16) & 0xFFFF) == kDcHasDefId) {
-        const int id = static_cast<int>(answer & 0xFFFF);
+      if (common::HasDefaultId(answer)) {
+        const int id = common::LowWord(static_cast<std::uintptr_t>(answer));
         const WindowHandle button = GetDlgItem(dialog, id);
         if (button != 0 && !IsWindowEnabled(button)) return Result::kDisabled;
         SendMessage(dialog, kWmCommand, common::MakeCommand(id, kBnClicked),

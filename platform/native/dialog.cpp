@@ -32,14 +32,16 @@ LResult DialogProcedure(common::DialogCore& core, WindowHandle dialog, std::uint
       if (dialog == core.dialog()) core.Destroying();
       return 0;
     case kDmGetDefId:
-      return core.DefaultId() != 0 ? (kDcHasDefId << 16) | (core.DefaultId() & 0xFFFF) : 0;
+      return core.DefaultId() != 0
+                 ? static_cast<LResult>(common::MakeLong(core.DefaultId(), kDcHasDefId))
+                 : 0;
     case kDmSetDefId:
-      core.SetDefaultId(static_cast<int>(wParam & 0xFFFF));
+      core.SetDefaultId(common::LowWord(wParam));
       return 1;
     case kWmNextDlgCtl: {
       // lParam's low word set: wParam is the control; else wParam 0 moves on,
       // anything else back.
-      const WindowHandle target = (lParam & 0xFFFF) != 0
+      const WindowHandle target = common::LowWord(static_cast<std::uintptr_t>(lParam)) != 0
                                       ? static_cast<WindowHandle>(wParam)
                                       : core.NextTabStop(GetFocus(), wParam == 0);
       if (target != 0 && common::IsWithin(target, dialog)) SetFocus(target);
@@ -79,6 +81,8 @@ int RunModalDialog(const DialogSpec& spec, WindowHandle owner, DialogProc proc) 
   auto core = MakeDialog(spec, owner, std::move(proc), true);
   if (!core) return -1;
   const WindowHandle dialog = core->dialog();
+  // The system gives the focus back to the owner's window that had it.
+  const WindowHandle focusBefore = GetFocus();
   const bool disableOwner = owner != 0 && IsWindowEnabled(owner);
   if (disableOwner) EnableWindow(owner, false);
   if (!core->ended()) {
@@ -87,7 +91,7 @@ int RunModalDialog(const DialogSpec& spec, WindowHandle owner, DialogProc proc) 
   }
   bool quit = false;
   Message message;
-  while (!core->ended()) {
+  while (!core->ended() && IsWindow(dialog)) {
     if (!GetMessage(message)) {
       quit = true;
       break;
@@ -96,6 +100,7 @@ int RunModalDialog(const DialogSpec& spec, WindowHandle owner, DialogProc proc) 
   }
   if (disableOwner) EnableWindow(owner, true);
   DestroyWindow(dialog);
+  if (IsWindow(focusBefore)) SetFocus(focusBefore);
   if (quit) {
     PostQuitMessage(static_cast<int>(message.wParam));
     return 0;

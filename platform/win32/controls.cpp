@@ -8,6 +8,7 @@
 
 #include "platform/common/control_backend.h"
 #include "platform/controls.h"
+#include "platform/win32/internal.h"
 
 // After the platform's headers, whose names the system's macros would change.
 #include <windows.h>
@@ -25,6 +26,8 @@ constexpr int kTextBuffer = 1024;
 constexpr UINT kUncheckedImage = 1;
 constexpr UINT kCheckedImage = 2;
 constexpr int kStateImageShift = 12;
+// The bits of a combo box's style that say which kind it is.
+constexpr DWORD kComboTypeMask = 0x3;
 
 HWND Hwnd(WindowHandle window) { return reinterpret_cast<HWND>(window); }
 HTREEITEM Hitem(TreeItem item) { return reinterpret_cast<HTREEITEM>(item); }
@@ -101,6 +104,18 @@ int CALLBACK CompareRows(LPARAM a, LPARAM b, LPARAM context) {
 
 }  // namespace
 
+namespace win32 {
+unsigned ListViewStateBits(unsigned systemState) {
+  unsigned bits = 0;
+  if (systemState & LVIS_FOCUSED) bits |= kLvFocused;
+  if (systemState & LVIS_SELECTED) bits |= kLvSelected;
+  if (((systemState & LVIS_STATEIMAGEMASK) >> kStateImageShift) == kCheckedImage) {
+    bits |= kLvChecked;
+  }
+  return bits;
+}
+}  // namespace win32
+
 std::optional<ControlInfo> DescribeControl(WindowHandle control) {
   HWND hwnd = Hwnd(control);
   if (control == 0 || !::IsWindow(hwnd)) return std::nullopt;
@@ -139,7 +154,7 @@ std::optional<ControlInfo> DescribeControl(WindowHandle control) {
     }
   } else if (IsClass(hwnd, "ComboBox")) {
     info.kind = ControlKind::kComboBox;
-    if ((style & 0x3) != CBS_DROPDOWNLIST) info.style |= kCtlEditable;
+    if ((style & kComboTypeMask) != CBS_DROPDOWNLIST) info.style |= kCtlEditable;
   } else if (IsClass(hwnd, "ListBox")) {
     info.kind = ControlKind::kListBox;
     if (style & (LBS_EXTENDEDSEL | LBS_MULTIPLESEL)) info.style |= kCtlMultiSelect;
@@ -402,13 +417,8 @@ void ListViewClear(WindowHandle list) { Send(list, LVM_DELETEALLITEMS, 0, 0); }
 
 unsigned ListViewState(WindowHandle list, int index) {
   if (index < 0 || index >= ListViewCount(list)) return 0;
-  const auto state = static_cast<UINT>(
-      Send(list, LVM_GETITEMSTATE, index, LVIS_FOCUSED | LVIS_SELECTED | LVIS_STATEIMAGEMASK));
-  unsigned bits = 0;
-  if (state & LVIS_FOCUSED) bits |= kLvFocused;
-  if (state & LVIS_SELECTED) bits |= kLvSelected;
-  if (((state & LVIS_STATEIMAGEMASK) >> kStateImageShift) == kCheckedImage) bits |= kLvChecked;
-  return bits;
+  return win32::ListViewStateBits(static_cast<UINT>(
+      Send(list, LVM_GETITEMSTATE, index, LVIS_FOCUSED | LVIS_SELECTED | LVIS_STATEIMAGEMASK)));
 }
 
 bool ListViewSetState(WindowHandle list, int index, unsigned mask, unsigned state) {

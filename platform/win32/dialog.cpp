@@ -67,17 +67,6 @@ ModelessTable& Modeless() {
   return table;
 }
 
-void EnsureCommonControls() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    INITCOMMONCONTROLSEX icc = {};
-    icc.dwSize = sizeof(icc);
-    icc.dwICC = ICC_STANDARD_CLASSES | ICC_TAB_CLASSES | ICC_TREEVIEW_CLASSES |
-                ICC_LISTVIEW_CLASSES | ICC_UPDOWN_CLASS | ICC_BAR_CLASSES;
-    if (!::InitCommonControlsEx(&icc)) ::InitCommonControls();
-  });
-}
-
 DWORD WindowStyle(const ControlSpec& c) {
   DWORD style = WS_CHILD;
   if (!(c.style & kCtlHidden)) style |= WS_VISIBLE;
@@ -288,17 +277,10 @@ bool Decode(const NMHDR& header, DialogEvent& event) {
     case static_cast<int>(LVN_ITEMCHANGED): {
       const auto& list = reinterpret_cast<const NMLISTVIEW&>(header);
       if (!(list.uChanged & LVIF_STATE)) return false;
-      auto ours = [](UINT state) {
-        unsigned bits = 0;
-        if (state & LVIS_FOCUSED) bits |= kLvFocused;
-        if (state & LVIS_SELECTED) bits |= kLvSelected;
-        if (((state & LVIS_STATEIMAGEMASK) >> 12) == 2) bits |= kLvChecked;
-        return bits;
-      };
       event.code = kLvnItemChanged;
       event.index = list.iItem;
-      event.oldState = ours(list.uOldState);
-      event.newState = ours(list.uNewState);
+      event.oldState = win32::ListViewStateBits(list.uOldState);
+      event.newState = win32::ListViewStateBits(list.uNewState);
       event.value = list.lParam;
       return event.oldState != event.newState;
     }
@@ -375,7 +357,7 @@ INT_PTR Dispatch(Win32Dialog& d, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
   }
 }
 
-INT_PTR CALLBACK DialogProcedure(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+INT_PTR Procedure(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   Win32Dialog* d = nullptr;
   if (msg == WM_INITDIALOG) {
     d = reinterpret_cast<Win32Dialog*>(lParam);
@@ -400,8 +382,17 @@ INT_PTR CALLBACK DialogProcedure(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
   return handled;
 }
 
+// Nothing may be thrown through the system's code that calls this.
+INT_PTR CALLBACK DialogProcedure(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  try {
+    return Procedure(hwnd, msg, wParam, lParam);
+  } catch (...) {
+    return FALSE;
+  }
+}
+
 HWND CreateDialogWindow(Win32Dialog& d, WindowHandle owner) {
-  EnsureCommonControls();
+  win32::InitCommonControlClasses();
   // An empty template: no menu, the dialog class, no title; the controls
   // come in WM_INITDIALOG, in pixels.
   struct alignas(4) Template {
@@ -457,6 +448,13 @@ LResult NotifyParent(WindowHandle control, const DialogEvent& event) {
       tree.itemNew.lParam = event.value;
       tree.itemOld.hItem = reinterpret_cast<HTREEITEM>(event.oldItem);
       return send(&tree);
+    }
+    case kLvnColumnClick: {
+      NMLISTVIEW list = {};
+      list.hdr = header;
+      list.iItem = -1;
+      list.iSubItem = event.index;
+      return send(&list);
     }
     case kNmDblClk: {
       NMITEMACTIVATE activate = {};

@@ -170,17 +170,23 @@ bool EnsureClass(const std::string& name) {
 
 void EnsureCommonControls(const std::string& className) {
   const std::string key = Upper(className);
-  if (key != "MSCTLS_STATUSBAR32" && key != "MSCTLS_PROGRESS32") return;
+  if (key == "MSCTLS_STATUSBAR32" || key == "MSCTLS_PROGRESS32") win32::InitCommonControlClasses();
+}
+
+}  // namespace
+
+namespace win32 {
+void InitCommonControlClasses() {
   static std::once_flag once;
   std::call_once(once, [] {
     INITCOMMONCONTROLSEX icc = {};
     icc.dwSize = sizeof(icc);
-    icc.dwICC = ICC_BAR_CLASSES | ICC_PROGRESS_CLASS;
+    icc.dwICC = ICC_STANDARD_CLASSES | ICC_BAR_CLASSES | ICC_PROGRESS_CLASS | ICC_TAB_CLASSES |
+                ICC_TREEVIEW_CLASSES | ICC_LISTVIEW_CLASSES | ICC_UPDOWN_CLASS;
     if (!::InitCommonControlsEx(&icc)) ::InitCommonControls();
   });
 }
-
-}  // namespace
+}  // namespace win32
 
 WindowHandle CreateWindow(std::string_view className, WindowHandle parent, WindowProc proc,
                           std::string_view text, Rect rect) {

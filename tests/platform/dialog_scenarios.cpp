@@ -12,6 +12,7 @@
 
 #include "platform/controls.h"
 #include "platform/dialog.h"
+#include "platform/hook.h"
 #include "platform/message_queue.h"
 #include "platform/thread.h"
 #include "platform/timer.h"
@@ -199,6 +200,8 @@ void ModalResults(Checks& checks) {
       "OrvaneDialogOwner", 0,
       [](WindowHandle, std::uint32_t, plat::WParam, plat::LParam) { return LResult{0}; });
   CHECK(owner != 0);
+  plat::ShowWindow(owner, plat::kSwShow);
+  plat::SetFocus(owner);
   Recorder recorder;
   WindowHandle seen = 0;
   bool ownerDisabled = false;
@@ -214,6 +217,7 @@ void ModalResults(Checks& checks) {
   CHECK(result == plat::kIdOk);
   CHECK(ownerDisabled);
   CHECK(plat::IsWindowEnabled(owner));
+  CHECK(plat::GetFocus() == owner);  // back where it was
   CHECK(!plat::IsWindow(seen));
   CHECK(recorder.Count(kCommand, kOk, plat::kBnClicked) == 1);
   CHECK(plat::ui::Click(seen, kOk) == Result::kNoDialog);
@@ -539,7 +543,11 @@ int ByName(const plat::ListViewRow& a, const plat::ListViewRow& b) {
 
 void ListView(Checks& checks) {
   Recorder recorder;
+  // As the group book does: a click on a column header sorts by it.
   auto fill = [](WindowHandle d, const DialogEvent& e) -> LResult {
+    if (e.kind == kNotify && e.code == plat::kLvnColumnClick) {
+      plat::ListViewSort(e.control, e.index == 0 ? ByName : ByArticles);
+    }
     if (e.kind == DialogEventKind::kInit) {
       const WindowHandle news = Item(d, kNews);
       plat::ListViewInsert(news, -1, {"comp.lang.c", "12"}, 1);
@@ -593,8 +601,12 @@ void ListView(Checks& checks) {
 
     // Sorting moves values and states with their items; equal ones keep
     // their order.
-    plat::ListViewSort(news, ByName);
-    plat::ListViewSort(news, ByArticles);
+    CHECK(plat::ui::ClickColumn(d, kNews, 0) == Result::kOk);
+    CHECK(plat::ListViewText(news, 3, 0) == "Zeta");
+    CHECK(plat::ui::ClickColumn(d, kNews, 1) == Result::kOk);
+    CHECK(plat::ui::ClickColumn(d, kNews, 2) == Result::kNoItem);
+    const auto clicks = recorder.Of(kNotify, kNews, plat::kLvnColumnClick);
+    CHECK(clicks.size() == 2 && clicks[0].index == 0 && clicks[1].index == 1);
     std::vector<plat::LParam> values;
     for (int i = 0; i < plat::ListViewCount(news); ++i)
       values.push_back(plat::ListViewValue(news, i));
@@ -737,12 +749,19 @@ void ModelessAndTimers(Checks& checks) {
         return 0;
       });
   CHECK(plat::SetTimer(ticker, 1, 20));
+  std::atomic<int> hooked{0};
+  const plat::HookHandle hook = plat::InstallHook(
+      plat::HookType::kGetMessage, plat::CurrentThreadId(), [&](int, plat::Message& m) {
+        if (m.window == ticker && m.msg == plat::kWmTimer) ++hooked;
+      });
   const int result =
       plat::RunModalDialog(spec, 0, [&dialog](WindowHandle d, const DialogEvent& e) -> LResult {
         if (e.kind == DialogEventKind::kInit) dialog = d;
         return 0;
       });
   CHECK(result == 7);
+  CHECK(hooked > 0);  // the modal loop takes its messages through the hooks
+  plat::RemoveHook(hook);
   plat::KillTimer(ticker, 1);
   plat::DestroyWindow(ticker);
 }
