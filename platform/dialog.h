@@ -88,7 +88,9 @@ struct ControlSpec {
   SpinSpec spin;                    // kSpinEdit
   std::vector<TabPage> pages;       // kTab; the first page is selected at first
   std::vector<ListColumn> columns;  // kListView
-  std::vector<int> parts;           // kStatusBar: widths of its parts; -1 fills the rest
+  // kStatusBar: widths of its parts; -1 fills the rest. A status bar lies
+  // along the bottom of the dialog, whatever its rect, and follows its size.
+  std::vector<int> parts;
 };
 
 // Dialog style flags.
@@ -143,6 +145,7 @@ enum class DialogEventKind {
   kCommand,  // WM_COMMAND from a control: id, code, control
   kNotify,   // WM_NOTIFY from a control: id, code, control and the fields below
   kClose,    // Esc, the cancel button, or the window's close (id 0)
+  kSize,     // the client area has a new size: width, height
   kDestroy,  // the dialog is being destroyed; its controls still exist
 };
 
@@ -156,7 +159,9 @@ struct DialogEvent {
   bool expand = false;       // kTvnItemExpanding/Expanded: true when expanding
   int index = -1;            // list view item or column; tab page; spin position
   int delta = 0;             // kUdnDeltaPos: the change asked for
-  unsigned oldState = 0;     // kLvnItemChanged: kLv* bits before and after
+  int width = 0;             // kSize: the client area
+  int height = 0;
+  unsigned oldState = 0;  // kLvnItemChanged: kLv* bits before and after
   unsigned newState = 0;
   LParam value = 0;  // the user value of the tree or list view item
 };
@@ -205,7 +210,8 @@ bool CenterWindow(WindowHandle window, WindowHandle over);
 bool GetControlRect(WindowHandle control, Rect& rect);
 bool MoveControl(WindowHandle control, const Rect& rect);
 
-// The client size of a dialog; changing it keeps its top-left corner.
+// The client size of a dialog; changing it keeps its top-left corner, and
+// the procedure hears of it as kSize.
 bool GetClientSize(WindowHandle dialog, int& width, int& height);
 bool SetClientSize(WindowHandle dialog, int width, int height);
 

@@ -29,7 +29,8 @@ struct Message {
 inline constexpr std::uint32_t kWmNull = 0x0000;
 inline constexpr std::uint32_t kWmCreate = 0x0001;
 inline constexpr std::uint32_t kWmDestroy = 0x0002;
-inline constexpr std::uint32_t kWmSetFocus = 0x0007;   // wParam: the window that lost it
+inline constexpr std::uint32_t kWmSize = 0x0005;      // lParam: client width, height (16 bits each)
+inline constexpr std::uint32_t kWmSetFocus = 0x0007;  // wParam: the window that lost it
 inline constexpr std::uint32_t kWmKillFocus = 0x0008;  // wParam: the window that gets it
 inline constexpr std::uint32_t kWmEnable = 0x000A;     // wParam: enabled now
 inline constexpr std::uint32_t kWmSetText = 0x000C;

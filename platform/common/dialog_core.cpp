@@ -155,6 +155,14 @@ LResult DialogCore::Notify(DialogEvent event) {
   return Call(event);
 }
 
+void DialogCore::Resized(int width, int height) {
+  DialogEvent event;
+  event.kind = DialogEventKind::kSize;
+  event.width = width;
+  event.height = height;
+  Call(event);
+}
+
 void DialogCore::Destroying() {
   if (destroyed_) return;
   DialogEvent event;

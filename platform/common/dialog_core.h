@@ -71,6 +71,7 @@ class DialogCore {
   void Command(int id, int code, WindowHandle control);
   LResult Notify(DialogEvent event);
   void Close();
+  void Resized(int width, int height);
   void Destroying();
   // The registered messages above; false for any other message.
   bool Private(std::uint32_t msg, WParam wParam, LParam lParam, LResult& result);

@@ -5,6 +5,7 @@
 #include <numeric>
 
 #include "platform/common/control_backend.h"
+#include "platform/common/dialog_core.h"
 #include "platform/common/text.h"
 #include "platform/control_messages.h"
 #include "platform/controls.h"
@@ -442,7 +443,9 @@ bool GetClientSize(WindowHandle dialog, int& width, int& height) {
 bool SetClientSize(WindowHandle dialog, int width, int height) {
   Rect rect;
   if (!GetWindowRect(dialog, rect)) return false;
-  return SetWindowRect(dialog, Rect{rect.left, rect.top, rect.left + width, rect.top + height});
+  SetWindowRect(dialog, Rect{rect.left, rect.top, rect.left + width, rect.top + height});
+  SendMessage(dialog, kWmSize, 0, static_cast<LParam>(common::MakeLong(width, height)));
+  return true;
 }
 
 bool CenterWindow(WindowHandle window, WindowHandle over) {

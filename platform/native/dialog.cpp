@@ -28,6 +28,19 @@ LResult DialogProcedure(common::DialogCore& core, WindowHandle dialog, std::uint
     case kWmClose:
       core.Close();
       return 0;
+    case kWmSize: {
+      const int width = common::LowWord(static_cast<std::uintptr_t>(lParam));
+      const int height = common::HighWord(static_cast<std::uintptr_t>(lParam));
+      // Status bars follow the bottom edge, as the system's do.
+      for (WindowHandle bar = FindChild(dialog, 0, "msctls_statusbar32"); bar != 0;
+           bar = FindChild(dialog, bar, "msctls_statusbar32")) {
+        Rect rect;
+        GetWindowRect(bar, rect);
+        MoveControl(bar, Rect{0, height - (rect.bottom - rect.top), width, height});
+      }
+      core.Resized(width, height);
+      return 0;
+    }
     case kWmDestroy:
       if (dialog == core.dialog()) core.Destroying();
       return 0;

@@ -345,6 +345,14 @@ INT_PTR Dispatch(Win32Dialog& d, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
     case WM_CLOSE:
       core.Close();
       return TRUE;
+    case WM_SIZE:
+      // Status bars follow the bottom edge when told of the new size.
+      for (HWND bar = ::FindWindowExA(hwnd, nullptr, STATUSCLASSNAMEA, nullptr); bar != nullptr;
+           bar = ::FindWindowExA(hwnd, bar, STATUSCLASSNAMEA, nullptr)) {
+        ::SendMessageA(bar, WM_SIZE, 0, 0);
+      }
+      core.Resized(LOWORD(lParam), HIWORD(lParam));
+      return TRUE;
     case WM_DESTROY:
       // The last message the procedure hears of; what comes after finds no
       // dialog behind the window.

@@ -655,6 +655,20 @@ void RadioFocusAndTyping(Checks& checks) {
     CHECK(plat::ui::Key(d, "Space") == Result::kOk);  // on the radio button just clicked
     CHECK(recorder.Count(kCommand, kRadioTwo, plat::kBnClicked) == 2);
 
+    // A new size: the procedure hears of it, the status bar follows.
+    CHECK(plat::SetClientSize(d, 480, 360));
+    int width = 0, height = 0;
+    CHECK(plat::GetClientSize(d, width, height) && width == 480 && height == 360);
+    const auto sizes = recorder.Of(DialogEventKind::kSize, 0, 0);
+    CHECK(!sizes.empty() && sizes.back().width == 480 && sizes.back().height == 360);
+    plat::Rect bar;
+    CHECK(plat::GetControlRect(Item(d, kStatus), bar) && bar.bottom == 360 && bar.right == 480);
+    plat::Rect button;
+    CHECK(plat::GetControlRect(Item(d, kHelp), button) && button.left == 330 && button.top == 272);
+    CHECK(plat::MoveControl(Item(d, kHelp), plat::Rect{300, 300, 380, 324}));
+    CHECK(plat::GetControlRect(Item(d, kHelp), button) && button.left == 300 &&
+          button.bottom == 324);
+
     const WindowHandle status = Item(d, kStatus);
     CHECK(plat::StatusPartCount(status) == 2 && plat::StatusText(status, 0) == "Pr\xeat");
     CHECK(plat::StatusSetText(status, 1, "3 groupes") &&
