@@ -43,8 +43,8 @@ enum class ControlKind {
 inline constexpr unsigned kCtlDefault = 0x0001;   // the default push button (Enter)
 inline constexpr unsigned kCtlCancel = 0x0002;    // the cancel button (Esc)
 inline constexpr unsigned kCtlPassword = 0x0004;  // edit: shows "*" for each character
-inline constexpr unsigned kCtlMultiLine =
-    0x0008;  // edit: multi-line, read-only, vertical scroll bar
+// Edit: multi-line, read-only, with a vertical scroll bar.
+inline constexpr unsigned kCtlMultiLine = 0x0008;
 inline constexpr unsigned kCtlNoWordWrap = 0x0010;   // multi-line edit: long lines scroll sideways
 inline constexpr unsigned kCtlTabStop = 0x0020;      // reached with the Tab key
 inline constexpr unsigned kCtlGroup = 0x0040;        // starts a group (radio buttons)

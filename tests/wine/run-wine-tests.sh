@@ -187,7 +187,8 @@ fi
 
 # --- (b2) Dialogs with the system's controls ------------------------------------------
 # The dialog scenarios that the native suite runs, here on the system's
-# controls, driven from another thread as the stand-in host drives them.
+# controls, driven from another thread as the stand-in host drives them; and
+# the driver of one module acting on a dialog of another (dialog_module.dll).
 dialogs=$bin/dialog_smoke.exe
 if [ ! -f "$dialogs" ] && [ -f "$build/platform/liborvane_platform.a" ]; then
   dialogs=$build/wine-harness/dialog_smoke.exe
@@ -196,7 +197,12 @@ if [ ! -f "$dialogs" ] && [ -f "$build/platform/liborvane_platform.a" ]; then
   i686-w64-mingw32-g++-posix -std=c++20 -O1 -Wall -Wextra -I"$root" \
     "$root/tests/wine/dialog_smoke.cpp" "$root/tests/platform/dialog_scenarios.cpp" \
     "$build/platform/liborvane_platform.a" -static -static-libgcc -static-libstdc++ \
-    -luser32 -lkernel32 -lgdi32 -lcomctl32 -ladvapi32 -lversion -o "$dialogs" ||
+    -luser32 -lkernel32 -lgdi32 -lcomctl32 -ladvapi32 -lversion -o "$dialogs" &&
+    i686-w64-mingw32-g++-posix -std=c++20 -O1 -Wall -Wextra -I"$root" -shared \
+      "$root/tests/wine/dialog_module.cpp" "$build/platform/liborvane_platform.a" \
+      -static -static-libgcc -static-libstdc++ -Wl,--kill-at \
+      -luser32 -lkernel32 -lgdi32 -lcomctl32 -ladvapi32 -lversion \
+      -o "$(dirname "$dialogs")/dialog_module.dll" ||
     rm -f "$dialogs"
 fi
 if [ -f "$dialogs" ]; then
