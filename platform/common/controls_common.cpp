@@ -2,7 +2,6 @@
 // backends; tree views, list views, tab captions and the description of a
 // control are each backend's own (controls.cpp there).
 #include <algorithm>
-#include <charconv>
 #include <string>
 
 #include "platform/common/control_backend.h"
@@ -155,11 +154,7 @@ std::vector<int> SelectedItems(WindowHandle control) {
 }
 
 int SpinValue(WindowHandle edit) {
-  const std::string text = GetControlText(edit);
-  int value = 0;
-  const char* end = text.data() + text.size();
-  auto [ptr, error] = std::from_chars(text.data(), end, value);
-  if (error == std::errc() && ptr == end && !text.empty()) return value;
+  if (auto value = common::ParseDecimal(GetControlText(edit))) return *value;
   int min = 0, max = 0;
   GetSpinRange(edit, min, max);
   return min;

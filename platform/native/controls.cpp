@@ -2,7 +2,6 @@
 #include "platform/native/controls.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -46,14 +45,6 @@ void NotifyCommand(WindowHandle self, int code) {
   if (parent == 0) return;
   SendMessage(parent, kWmCommand, common::MakeCommand(WindowId(self), code),
               static_cast<LParam>(self));
-}
-
-std::optional<int> ParseInt(const std::string& text) {
-  int value = 0;
-  const char* end = text.data() + text.size();
-  auto [ptr, error] = std::from_chars(text.data(), end, value);
-  if (text.empty() || error != std::errc() || ptr != end) return std::nullopt;
-  return value;
 }
 
 // What every control does with the messages its own handler leaves.
@@ -249,7 +240,7 @@ struct ArrowsState : ControlState {
 // The position follows the buddy's text when that is a number in range.
 void ReadBuddy(ArrowsState& s) {
   if (s.buddy == 0) return;
-  auto value = ParseInt(GetWindowText(s.buddy));
+  auto value = common::ParseDecimal(GetWindowText(s.buddy));
   if (value && *value >= s.Low() && *value <= s.High()) s.pos = *value;
 }
 
@@ -659,11 +650,8 @@ std::vector<WindowHandle> CreateControl(WindowHandle dialog, const DialogSpec& d
   Rect rect = spec.rect;
   switch (spec.kind) {
     case ControlKind::kStatic:
-    case ControlKind::kGroupBox:
-      if (spec.kind == ControlKind::kGroupBox) {
-        return {Make("Button", dialog, spec, NewState<ButtonState>(spec), HandleButton, rect)};
-      }
       return {Make("Static", dialog, spec, NewState<ControlState>(spec), HandlePlain, rect)};
+    case ControlKind::kGroupBox:
     case ControlKind::kButton:
     case ControlKind::kCheckBox:
     case ControlKind::kRadioButton:
@@ -685,7 +673,7 @@ std::vector<WindowHandle> CreateControl(WindowHandle dialog, const DialogSpec& d
       if (buttons == 0) return {edit};
       SendMessage(buttons, kUdmSetBuddy, edit, 0);
       SendMessage(buttons, kUdmSetRange32, static_cast<WParam>(spec.spin.min), spec.spin.max);
-      auto initial = ParseInt(spec.text);
+      auto initial = common::ParseDecimal(spec.text);
       SendMessage(buttons, kUdmSetPos32, 0, initial ? *initial : spec.spin.min);
       return {edit, buttons};
     }

@@ -6,7 +6,6 @@
 // Every module that links this backend answers the private messages of
 // dialog_core.h for its own dialogs, so the driver and the control
 // operations of one module work on the dialogs of another.
-#include <cstdlib>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -15,6 +14,7 @@
 
 #include "platform/common/control_backend.h"
 #include "platform/common/dialog_core.h"
+#include "platform/common/text.h"
 #include "platform/controls.h"
 #include "platform/ui_driver.h"
 #include "platform/win32/internal.h"
@@ -143,10 +143,7 @@ std::vector<WindowHandle> CreateControl(HWND dialog, const DialogSpec& dialogSpe
       ::SendMessageA(arrows, UDM_SETRANGE32, static_cast<WPARAM>(c.spin.min), c.spin.max);
       UDACCEL accel = {0, static_cast<UINT>(c.spin.step)};
       ::SendMessageA(arrows, UDM_SETACCEL, 1, reinterpret_cast<LPARAM>(&accel));
-      char* end = nullptr;
-      const long initial = std::strtol(c.text.c_str(), &end, 10);
-      const bool number = !c.text.empty() && end != nullptr && *end == '\0';
-      ::SendMessageA(arrows, UDM_SETPOS32, 0, number ? initial : c.spin.min);
+      ::SendMessageA(arrows, UDM_SETPOS32, 0, common::ParseDecimal(c.text).value_or(c.spin.min));
       return {Handle(edit), Handle(arrows)};
     }
     case ControlKind::kTab: {
