@@ -56,6 +56,15 @@ std::string GetWindowText(WindowHandle window);
 bool SetWindowText(WindowHandle window, std::string_view text);
 
 bool GetWindowRect(WindowHandle window, Rect& rect);
+
+// A disabled window takes no input from a user (ui_driver.h refuses to act on
+// it or on its children). Enabling or disabling sends kWmEnable when the
+// state changes. False when the handle names no window.
+bool EnableWindow(WindowHandle window, bool enable);
+bool IsWindowEnabled(WindowHandle window);
+// True when the window and each of its parents are shown. Child windows are
+// shown when created, top-level windows once ShowWindow shows them.
+bool IsWindowVisible(WindowHandle window);
 // True when the window exists.
 bool ShowWindow(WindowHandle window, int showCommand);
 bool IsIconic(WindowHandle window);
@@ -63,6 +72,8 @@ bool SetForegroundWindow(WindowHandle window);
 bool InvalidateAndUpdate(WindowHandle window);
 
 // Keyboard focus of the calling thread (native backend: set by SetFocus).
+// Moving it sends kWmKillFocus to the window that loses it and kWmSetFocus to
+// the one that gets it (native backend: when they belong to the thread).
 WindowHandle GetFocus();
 void SetFocus(WindowHandle window);
 

@@ -1,6 +1,8 @@
 // Small text helpers that every backend may use.
 #pragma once
 
+#include <charconv>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,6 +23,16 @@ inline std::string LowerAscii(std::string_view text) {
   std::string out(text);
   for (char& c : out) c = AsciiLower(c);
   return out;
+}
+
+// The whole text as a decimal integer (an optional "-" first); nothing when
+// it is empty, holds anything else, or is out of range.
+inline std::optional<int> ParseDecimal(std::string_view text) {
+  int value = 0;
+  const char* end = text.data() + text.size();
+  auto [ptr, error] = std::from_chars(text.data(), end, value);
+  if (text.empty() || error != std::errc() || ptr != end) return std::nullopt;
+  return value;
 }
 
 }  // namespace plat::common

@@ -101,6 +101,13 @@ void ForgetWindowsOfThread(ThreadId thread);
 // destroys those menus, as the system destroys a window's menu with it.
 void ForgetMenusOfWindows(const std::vector<WindowHandle>& windows);
 
+// A control's identifier (window.cpp), its rectangle, and moving a window to
+// the end of its siblings (the bottom of the Win32 z-order).
+void SetWindowId(WindowHandle window, int id);
+int WindowId(WindowHandle window);
+bool SetWindowRect(WindowHandle window, const Rect& rect);
+bool MoveToLast(WindowHandle window);
+
 // Calls a window procedure on the owner thread, with the call-window-procedure
 // hooks first (sent messages) or without (dispatched messages).
 LResult CallWindow(const Message& message, bool sent);

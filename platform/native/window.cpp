@@ -21,7 +21,9 @@ struct WindowRecord {
   std::shared_ptr<const WindowProc> proc;
   std::string text;
   Rect rect;
+  int id = 0;  // a control's identifier in its dialog
   bool visible = false;
+  bool enabled = true;
   bool iconic = false;
   bool destroying = false;
 };
@@ -170,6 +172,39 @@ LResult CallWindow(const Message& message, bool sent) {
   return (*target->proc)(message.window, message.msg, message.wParam, message.lParam);
 }
 
+void SetWindowId(WindowHandle window, int id) {
+  WindowTable& table = Table();
+  std::lock_guard lock(table.mutex);
+  if (WindowRecord* record = table.Find(window)) record->id = id;
+}
+
+int WindowId(WindowHandle window) {
+  WindowTable& table = Table();
+  std::lock_guard lock(table.mutex);
+  WindowRecord* record = table.Find(window);
+  return record ? record->id : 0;
+}
+
+bool SetWindowRect(WindowHandle window, const Rect& rect) {
+  WindowTable& table = Table();
+  std::lock_guard lock(table.mutex);
+  WindowRecord* record = table.Find(window);
+  if (!record) return false;
+  record->rect = rect;
+  return true;
+}
+
+bool MoveToLast(WindowHandle window) {
+  WindowTable& table = Table();
+  std::lock_guard lock(table.mutex);
+  WindowRecord* record = table.Find(window);
+  std::vector<WindowHandle>* siblings = record ? table.SiblingsOf(*record) : nullptr;
+  if (!siblings) return false;
+  std::erase(*siblings, window);
+  siblings->push_back(window);
+  return true;
+}
+
 }  // namespace native
 
 using namespace native;
@@ -192,6 +227,7 @@ WindowHandle CreateWindow(std::string_view className, WindowHandle parent, Windo
     if (proc) record.proc = std::make_shared<const WindowProc>(std::move(proc));
     record.text = std::string(text);
     record.rect = rect;
+    record.visible = parent != 0;  // as the Win32 backend creates children
   }
   if (SendMessage(window, kWmCreate, 0, 0) == -1) {  // the window refused to be created
     DestroyWindow(window);
@@ -344,6 +380,35 @@ bool ShowWindow(WindowHandle window, int showCommand) {
   return true;
 }
 
+bool EnableWindow(WindowHandle window, bool enable) {
+  bool changed = false;
+  {
+    WindowTable& table = Table();
+    std::lock_guard lock(table.mutex);
+    WindowRecord* record = table.Find(window);
+    if (!record) return false;
+    changed = record->enabled != enable;
+    record->enabled = enable;
+  }
+  if (changed) SendMessage(window, kWmEnable, enable ? 1 : 0, 0);
+  return true;
+}
+
+bool IsWindowEnabled(WindowHandle window) {
+  return Read(window, false, [](const WindowRecord& r) { return r.enabled; });
+}
+
+bool IsWindowVisible(WindowHandle window) {
+  WindowTable& table = Table();
+  std::lock_guard lock(table.mutex);
+  WindowRecord* record = table.Find(window);
+  if (!record) return false;
+  for (; record; record = record->parent ? table.Find(record->parent) : nullptr) {
+    if (!record->visible) return false;
+  }
+  return true;
+}
+
 bool IsIconic(WindowHandle window) {
   return Read(window, false, [](const WindowRecord& r) { return r.iconic; });
 }
@@ -364,7 +429,17 @@ WindowHandle GetFocus() {
 }
 
 void SetFocus(WindowHandle window) {
-  if (window == 0 || WindowExists(window)) tlsFocus = window;
+  if (window != 0 && !WindowExists(window)) return;
+  const WindowHandle old = GetFocus();
+  if (old == window) return;
+  tlsFocus = window;
+  // The windows hear of it on their own thread only: a send to another
+  // thread could wait for a thread that waits for this one.
+  const ThreadId self = CurrentThreadId();
+  if (old != 0 && GetWindowThread(old) == self) SendMessage(old, kWmKillFocus, window, 0);
+  if (window != 0 && tlsFocus == window && GetWindowThread(window) == self) {
+    SendMessage(window, kWmSetFocus, old, 0);
+  }
 }
 
 int LiveWindowCount() {

@@ -23,5 +23,14 @@ void ForgetTimersOf(WindowHandle window);
 // the program it is linked into.
 void* BackendModule();
 
+// Registers the classes of the system's common controls that this backend
+// creates (status and progress bars, tabs, tree and list views, up-down
+// arrows), once per process.
+void InitCommonControlClasses();
+
+// A list view item's system state (LVIS_* and its state image) as the
+// kLv* bits of controls.h.
+unsigned ListViewStateBits(unsigned systemState);
+
 }  // namespace win32
 }  // namespace plat

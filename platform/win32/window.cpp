@@ -8,9 +8,12 @@
 // the static procedure WindowProcedure as class procedure; windows of system classes (an empty proc
 // at creation) are subclassed with the same procedure, the class's own procedure kept beneath.
 //
-// The std::function procedure sees the messages that the platform layer
-// defines (types.h) and every message from kWmUser upward (private and
-// registered messages). All other messages - non-client handling, painting,
+// The std::function procedure sees the window messages of types.h that a
+// window of this layer handles (creation, destruction, text, close, power,
+// commands, timers, menus) and every message from kWmUser upward (private
+// and registered messages). The focus, keyboard and notification messages
+// of types.h are the controls' and dialogs' (dialog.h) and stay with the
+// system procedure here. All other messages - non-client handling, painting,
 // text reading, sizing - go straight to the system procedure beneath, so a
 // procedure that answers 0 to what it does not know cannot break the window.
 // kWmSetText reaches the procedure when it is sent; SetWindowText stores the
@@ -167,17 +170,23 @@ bool EnsureClass(const std::string& name) {
 
 void EnsureCommonControls(const std::string& className) {
   const std::string key = Upper(className);
-  if (key != "MSCTLS_STATUSBAR32" && key != "MSCTLS_PROGRESS32") return;
+  if (key == "MSCTLS_STATUSBAR32" || key == "MSCTLS_PROGRESS32") win32::InitCommonControlClasses();
+}
+
+}  // namespace
+
+namespace win32 {
+void InitCommonControlClasses() {
   static std::once_flag once;
   std::call_once(once, [] {
     INITCOMMONCONTROLSEX icc = {};
     icc.dwSize = sizeof(icc);
-    icc.dwICC = ICC_BAR_CLASSES | ICC_PROGRESS_CLASS;
+    icc.dwICC = ICC_STANDARD_CLASSES | ICC_BAR_CLASSES | ICC_PROGRESS_CLASS | ICC_TAB_CLASSES |
+                ICC_TREEVIEW_CLASSES | ICC_LISTVIEW_CLASSES | ICC_UPDOWN_CLASS;
     if (!::InitCommonControlsEx(&icc)) ::InitCommonControls();
   });
 }
-
-}  // namespace
+}  // namespace win32
 
 WindowHandle CreateWindow(std::string_view className, WindowHandle parent, WindowProc proc,
                           std::string_view text, Rect rect) {
@@ -326,6 +335,21 @@ bool ShowWindow(WindowHandle window, int showCommand) {
   if (window == 0 || !::IsWindow(hwnd)) return false;
   ::ShowWindow(hwnd, showCommand);  // its result is the earlier visibility
   return true;
+}
+
+bool EnableWindow(WindowHandle window, bool enable) {
+  HWND hwnd = reinterpret_cast<HWND>(window);
+  if (window == 0 || !::IsWindow(hwnd)) return false;
+  ::EnableWindow(hwnd, enable ? TRUE : FALSE);  // its result is the earlier state
+  return true;
+}
+
+bool IsWindowEnabled(WindowHandle window) {
+  return window != 0 && ::IsWindowEnabled(reinterpret_cast<HWND>(window)) != FALSE;
+}
+
+bool IsWindowVisible(WindowHandle window) {
+  return window != 0 && ::IsWindowVisible(reinterpret_cast<HWND>(window)) != FALSE;
 }
 
 bool IsIconic(WindowHandle window) { return ::IsIconic(reinterpret_cast<HWND>(window)) != FALSE; }

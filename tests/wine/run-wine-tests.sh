@@ -3,7 +3,8 @@
 # to), then checks
 #   (a) Orvane.dll exports the 15 VMC_ callbacks and NewsProtocolHandler,
 #       and velmo-standin.exe the 54 VMA_ functions, by their plain names;
-#   (b) the platform smoke test program passes;
+#   (b) the platform smoke test program passes, and the dialog smoke test
+#       (the native suite's dialog scenarios on the system's controls);
 #   (c) the plug-in loads in the Windows stand-in host, reports its version
 #       texts, and leaves Orvane.ini with the saved settings after "quit";
 #   (d) with ORVANE_INN_PORT set (the local INN server of scripts/inn), the
@@ -182,6 +183,40 @@ if [ -f "$smoke" ]; then
   fi
 else
   fail "platform smoke test: $smoke not built"
+fi
+
+# --- (b2) Dialogs with the system's controls ------------------------------------------
+# The dialog scenarios that the native suite runs, here on the system's
+# controls, driven from another thread as the stand-in host drives them; and
+# the driver of one module acting on a dialog of another (dialog_module.dll).
+dialogs=$bin/dialog_smoke.exe
+if [ ! -f "$dialogs" ] && [ -f "$build/platform/liborvane_platform.a" ]; then
+  dialogs=$build/wine-harness/dialog_smoke.exe
+  mkdir -p "$(dirname "$dialogs")"
+  echo "dialog_smoke.exe is not a target of $build: building it in $(dirname "$dialogs")"
+  i686-w64-mingw32-g++-posix -std=c++20 -O1 -Wall -Wextra -I"$root" \
+    "$root/tests/wine/dialog_smoke.cpp" "$root/tests/platform/dialog_scenarios.cpp" \
+    "$build/platform/liborvane_platform.a" -static -static-libgcc -static-libstdc++ \
+    -luser32 -lkernel32 -lgdi32 -lcomctl32 -ladvapi32 -lversion -o "$dialogs" &&
+    i686-w64-mingw32-g++-posix -std=c++20 -O1 -Wall -Wextra -I"$root" -shared \
+      "$root/tests/wine/dialog_module.cpp" "$build/platform/liborvane_platform.a" \
+      -static -static-libgcc -static-libstdc++ -Wl,--kill-at \
+      -luser32 -lkernel32 -lgdi32 -lcomctl32 -ladvapi32 -lversion \
+      -o "$(dirname "$dialogs")/dialog_module.dll" ||
+    rm -f "$dialogs"
+fi
+if [ -f "$dialogs" ]; then
+  output=$(cd "$(dirname "$dialogs")" && run_wine "$dialogs" 2>&1)
+  status=$?
+  output=$(tr -d '\r' <<<"$output")
+  echo "$output" | sed 's/^/  dialogs: /'
+  if [ $status -eq 0 ] && grep -q ' passed, 0 failed' <<<"$output"; then
+    pass "dialogs with the system's controls, driven from another thread"
+  else
+    fail "dialog smoke test (status $status)"
+  fi
+else
+  fail "dialog smoke test: $dialogs not built"
 fi
 
 # --- (c) The plug-in in the Windows stand-in host --------------------------------
