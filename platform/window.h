@@ -56,10 +56,19 @@ std::string GetWindowText(WindowHandle window);
 bool SetWindowText(WindowHandle window, std::string_view text);
 
 bool GetWindowRect(WindowHandle window, Rect& rect);
+
+// A disabled window takes no input from a user. Enabling or disabling sends
+// kWmEnable when the state changes. False when the handle names no window.
+bool EnableWindow(WindowHandle window, bool enable);
+bool IsWindowEnabled(WindowHandle window);
 // True when the window exists.
 bool ShowWindow(WindowHandle window, int showCommand);
 bool IsIconic(WindowHandle window);
 bool SetForegroundWindow(WindowHandle window);
+// The window in the foreground (the one the user works in, e.g. a dialog
+// that just opened); 0 when there is none. Native backend: the window last
+// given to SetForegroundWindow, while it exists.
+WindowHandle GetForegroundWindow();
 bool InvalidateAndUpdate(WindowHandle window);
 
 // Keyboard focus of the calling thread (native backend: set by SetFocus).

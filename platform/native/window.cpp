@@ -22,6 +22,7 @@ struct WindowRecord {
   std::string text;
   Rect rect;
   bool visible = false;
+  bool enabled = true;
   bool iconic = false;
   bool destroying = false;
 };
@@ -344,6 +345,24 @@ bool ShowWindow(WindowHandle window, int showCommand) {
   return true;
 }
 
+bool EnableWindow(WindowHandle window, bool enable) {
+  bool changed = false;
+  {
+    WindowTable& table = Table();
+    std::lock_guard lock(table.mutex);
+    WindowRecord* record = table.Find(window);
+    if (!record) return false;
+    changed = record->enabled != enable;
+    record->enabled = enable;
+  }
+  if (changed) SendMessage(window, kWmEnable, enable ? 1 : 0, 0);
+  return true;
+}
+
+bool IsWindowEnabled(WindowHandle window) {
+  return Read(window, false, [](const WindowRecord& r) { return r.enabled; });
+}
+
 bool IsIconic(WindowHandle window) {
   return Read(window, false, [](const WindowRecord& r) { return r.iconic; });
 }
@@ -354,6 +373,12 @@ bool SetForegroundWindow(WindowHandle window) {
   if (!table.Find(window)) return false;
   table.foreground = window;
   return true;
+}
+
+WindowHandle GetForegroundWindow() {
+  WindowTable& table = Table();
+  std::lock_guard lock(table.mutex);
+  return table.foreground;  // forgotten when the window is destroyed
 }
 
 bool InvalidateAndUpdate(WindowHandle window) { return WindowExists(window); }

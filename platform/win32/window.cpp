@@ -328,10 +328,25 @@ bool ShowWindow(WindowHandle window, int showCommand) {
   return true;
 }
 
+bool EnableWindow(WindowHandle window, bool enable) {
+  HWND hwnd = reinterpret_cast<HWND>(window);
+  if (window == 0 || !::IsWindow(hwnd)) return false;
+  ::EnableWindow(hwnd, enable ? TRUE : FALSE);  // its result is the earlier state
+  return true;
+}
+
+bool IsWindowEnabled(WindowHandle window) {
+  return window != 0 && ::IsWindowEnabled(reinterpret_cast<HWND>(window)) != FALSE;
+}
+
 bool IsIconic(WindowHandle window) { return ::IsIconic(reinterpret_cast<HWND>(window)) != FALSE; }
 
 bool SetForegroundWindow(WindowHandle window) {
   return ::SetForegroundWindow(reinterpret_cast<HWND>(window)) != FALSE;
+}
+
+WindowHandle GetForegroundWindow() {
+  return reinterpret_cast<WindowHandle>(::GetForegroundWindow());
 }
 
 bool InvalidateAndUpdate(WindowHandle window) {
