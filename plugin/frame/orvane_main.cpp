@@ -12,6 +12,7 @@
 #include "platform/window.h"
 #include "plugin/frame/VelmoAPI.h"
 #include "plugin/frame/later_parts.h"
+#include "plugin/frame/menu_commands.h"
 #include "plugin/frame/upgrade.h"
 #include "plugin/frame/version_info.h"
 #include "plugin/settings/server_paths.h"

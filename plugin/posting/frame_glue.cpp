@@ -4,6 +4,7 @@
 
 #include "platform/files.h"
 #include "plugin/frame/VelmoAPI.h"
+#include "plugin/frame/menu_commands.h"
 #include "plugin/frame/orvane_main.h"
 #include "plugin/frame/orvaneglobal.h"
 #include "plugin/gateway/protocol.h"
@@ -24,6 +25,7 @@ TPostingContext ContextOf(TOrvaneMain& main, TNewsHost& host) {
   context.noMsgId = main.Settings().NoMsgId;
   context.versionText = main.VersionText();
   context.replyNewsgroups = &main.ReplyNewsgroups();
+  context.setNewsgroupsCommand = RegisteredCommandId(TMenuCommand::kSetNewsgroups);
   const TStatusHandles& status = main.StatusHandles();
   context.status = {status.panel, status.progress, status.caption, status.detail};
   context.timeoutMs = main.Settings().Timeout * 1000;
