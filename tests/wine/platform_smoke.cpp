@@ -143,7 +143,9 @@ void Windows() {
   // A system button: disabled and enabled again; pressed, it tells its
   // parent (BM_CLICK, as the plug-in presses the host's dialog buttons).
   constexpr std::uint32_t kBmClick = 0x00F5;
-  const plat::WindowHandle button = plat::CreateWindow("Button", top, {}, "OK");
+  // (A button takes a click only within its own area: it needs a size.)
+  const plat::WindowHandle button =
+      plat::CreateWindow("Button", top, {}, "OK", plat::Rect{0, 0, 80, 24});
   CHECK(button != 0 && plat::IsWindowEnabled(button));
   CHECK(plat::EnableWindow(button, false) && !plat::IsWindowEnabled(button));
   CHECK(plat::EnableWindow(button, true) && plat::IsWindowEnabled(button));
