@@ -25,12 +25,12 @@ constexpr plat::MenuCommandId kAnchorItem = 0x80A7;
 
 // Captions of the commands in registration order, and which ones have an
 // availability callback.
-struct CommandSpec {
+struct ExpectedCommand {
   const char* caption;
   int menuType;
   bool hasState;
 };
-const CommandSpec kCommandSpecs[] = {
+const ExpectedCommand kExpectedCommands[] = {
     {"Subscribe Newsgroups", 0, true},     {"CancelV2Window(hidden)", 0, false},
     {"Change Online Mode", 0, true},       {"Create New News Account", 0, false},
     {"Orvane Preferences", 0, false},      {"Post New Article", 0, true},
@@ -123,9 +123,9 @@ class MenuCommandsTest : public PluginFixture {
   }
 
   const FakeHostCommand& Command(int number) {  // 1-based, as registered
-    const CommandSpec& spec = kCommandSpecs[number - 1];
-    const FakeHostCommand* command = FakeHostCommandOf(spec.caption, spec.menuType);
-    EXPECT_NE(command, nullptr) << spec.caption;
+    const ExpectedCommand& expected = kExpectedCommands[number - 1];
+    const FakeHostCommand* command = FakeHostCommandOf(expected.caption, expected.menuType);
+    EXPECT_NE(command, nullptr) << expected.caption;
     static const FakeHostCommand none;
     return command ? *command : none;
   }
@@ -193,9 +193,9 @@ TEST_F(MenuCommandsTest, MainMenuBuiltWhenStartAndMainMenuAreBothKnownInEitherOr
     ASSERT_EQ(FakeHost().commands.size(), 14u);
     for (int n = 1; n <= 14; ++n) {
       const FakeHostCommand& command = FakeHost().commands[static_cast<std::size_t>(n - 1)];
-      EXPECT_EQ(command.caption, kCommandSpecs[n - 1].caption) << n;
+      EXPECT_EQ(command.caption, kExpectedCommands[n - 1].caption) << n;
       EXPECT_EQ(command.menuType, kMenuTypeMain) << n;
-      EXPECT_EQ(command.state != nullptr, kCommandSpecs[n - 1].hasState) << n;
+      EXPECT_EQ(command.state != nullptr, kExpectedCommands[n - 1].hasState) << n;
     }
     // The help item: sixth menu, (count - 3) = position 1.
     EXPECT_EQ(Items(SubMenu(bar_, 5))[1], Id(14) + " " + LoadStr(kMenuHelp));
