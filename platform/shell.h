@@ -1,11 +1,12 @@
 // Small services of the desktop shell: opening a document or a link with the
-// program that handles it, a beep, and the wait cursor.
+// program that handles it, help files, the recycle bin, a beep, and the wait
+// cursor.
 //
 // The Win32 backend asks the system. The native backend shows and starts
-// nothing: it records what was asked (opened targets, beeps) and counts the
-// wait cursors in force, so that the stand-in host can print it and tests
-// can see it. Both backends keep the record. Texts are ANSI (Windows-1252)
-// bytes.
+// nothing: it records what was asked (opened targets, help pages, beeps) and
+// counts the wait cursors in force, so that the stand-in host can print it
+// and tests can see it. Both backends keep the record. Texts are ANSI
+// (Windows-1252) bytes.
 #pragma once
 
 #include <string>
@@ -33,6 +34,35 @@ struct ShellOpenRequest {
 // and clearing the record.
 std::vector<ShellOpenRequest> ShellOpenRequests();
 void ClearShellOpenRequests();
+
+// Help files (the system's help viewer format, ".hlp"): shows a page of
+// `helpFile` for `owner`: the contents and index (kHelpContents) or the topic
+// with that context number. True when the help viewer took the request (the
+// native backend takes every request).
+inline constexpr int kHelpContents = -1;
+bool ShowHelp(WindowHandle owner, std::string_view helpFile, int topic);
+
+// A help request as recorded.
+struct HelpRequest {
+  WindowHandle owner = 0;
+  std::string helpFile;
+  int topic = kHelpContents;
+  bool accepted = false;
+};
+
+// Every help request so far (through this module on Win32), oldest first;
+// and clearing the record.
+std::vector<HelpRequest> HelpRequests();
+void ClearHelpRequests();
+
+// Moves a file to the recycle bin, without asking and without showing
+// anything, so that the user can still restore it. False when there is no
+// such file or it could not be moved. The native backend has no recycle bin:
+// it moves the file into the folder ".trash" beside it (made when missing),
+// under its own name, or with ".1", ".2", ... appended when the trash
+// already holds a file of that name.
+inline constexpr const char* kNativeTrashFolder = ".trash";
+bool MoveToRecycleBin(std::string_view path);
 
 // Beep kinds: the sounds of the message-box icons (message_box.h), or the
 // simple beep.

@@ -69,6 +69,10 @@ bool IsWindowVisible(WindowHandle window);
 bool ShowWindow(WindowHandle window, int showCommand);
 bool IsIconic(WindowHandle window);
 bool SetForegroundWindow(WindowHandle window);
+// The window in the foreground (the one the user works in, e.g. a dialog
+// that just opened); 0 when there is none. Native backend: the window last
+// given to SetForegroundWindow, while it exists.
+WindowHandle GetForegroundWindow();
 bool InvalidateAndUpdate(WindowHandle window);
 
 // Keyboard focus of the calling thread (native backend: set by SetFocus).

@@ -421,6 +421,12 @@ bool SetForegroundWindow(WindowHandle window) {
   return true;
 }
 
+WindowHandle GetForegroundWindow() {
+  WindowTable& table = Table();
+  std::lock_guard lock(table.mutex);
+  return table.foreground;  // forgotten when the window is destroyed
+}
+
 bool InvalidateAndUpdate(WindowHandle window) { return WindowExists(window); }
 
 WindowHandle GetFocus() {

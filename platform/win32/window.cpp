@@ -358,6 +358,10 @@ bool SetForegroundWindow(WindowHandle window) {
   return ::SetForegroundWindow(reinterpret_cast<HWND>(window)) != FALSE;
 }
 
+WindowHandle GetForegroundWindow() {
+  return reinterpret_cast<WindowHandle>(::GetForegroundWindow());
+}
+
 bool InvalidateAndUpdate(WindowHandle window) {
   HWND hwnd = reinterpret_cast<HWND>(window);
   if (!::InvalidateRect(hwnd, nullptr, TRUE)) return false;

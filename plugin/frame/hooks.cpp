@@ -5,6 +5,7 @@
 #include "platform/message_queue.h"
 #include "platform/window.h"
 #include "plugin/frame/later_parts.h"
+#include "plugin/frame/menu_commands.h"
 #include "plugin/frame/orvane_main.h"
 #include "plugin/frame/orvaneglobal.h"
 #include "plugin/frame/unsubscribe.h"
@@ -26,6 +27,9 @@ plat::HookHandle g_callWndProcHook = 0;
 // may hand the same command to the queue twice.
 std::uint32_t g_lastHookedTime = 0;
 bool g_hookedOnce = false;
+
+// Buffer for the routing header of the article being read.
+constexpr int kServerHeaderSize = 256;
 
 std::uint32_t CommandOf(const plat::Message& message) {
   return static_cast<std::uint32_t>(message.wParam & 0xFFFF);
@@ -141,12 +145,12 @@ void OnCallWndProc(int code, plat::Message& message) {
   }
   if (message.msg == plat::kWmInitMenuPopup && GroupPopupAnchor() != 0 &&
       message.window == GroupPopupAnchor() && message.wParam != 0) {
-    const TVelmoApi& host = HostApi();
     TOrvaneMain* main = MainObject();
-    if (!host.VMA_GetSpecifiedHeader || main == nullptr) return;
-    char server[257] = {};
-    host.VMA_GetSpecifiedHeader("X-Orvane-Server", server, 256);
-    if (Trim(server).find(':') == std::string_view::npos) return;
+    if (main == nullptr) return;
+    if (Trim(CurrentMailHeader("X-Orvane-Server", kServerHeaderSize)).find(':') ==
+        std::string_view::npos) {
+      return;
+    }
     const VmaMenu menu = static_cast<VmaMenu>(message.wParam);
     const std::optional<std::string> first = MenuItemText(menu, 0);
     if (!first || !Trim(*first).starts_with("To:")) return;

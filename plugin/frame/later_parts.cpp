@@ -1,29 +1,45 @@
 // The callbacks' work that belongs to other subsystems. Compose set-up, the
 // outbox check and sending are the posting road's; the others are still
-// placeholders that do nothing and return the neutral result until their
-// subsystem replaces them.
+// placeholders until their subsystem replaces them: a command the user chose
+// says that it is not available yet, the rest does nothing and returns the
+// neutral result.
 #include "plugin/frame/later_parts.h"
 
+#include "platform/message_box.h"
+#include "plugin/frame/orvaneglobal.h"
 #include "plugin/frame/posting_glue.h"
+#include "plugin/strings/orvanestrings.h"
+#include "plugin/strings/unique_message.h"
 
 namespace orvane {
 
-void BuildPluginMenu() {}
-void FillHostMenu(VmaWindow, VmaMenu, int) {}
+namespace {
+
+// The user chose a command whose work this version does not have.
+void ShowNotAvailableYet() {
+  plat::MessageBox(HostWindows().main, LoadStr(kMsgNotAvailableYet), LoadStr(kCaptionInformation),
+                   plat::kMbOk | plat::kMbIconInformation);
+}
+
+}  // namespace
+
 void RequestOpenedBody(const std::string&) {}
 void SetUpCompose(VmaWindow compose, int mode) { posting::OnOpenComposeNews(compose, mode); }
 void CheckOutgoing(VmaWindow compose, int mode) { posting::OnOutgoingNews(compose, mode); }
 int PostIfNews(const std::string& mailText) { return posting::OnSendNews(mailText.c_str()); }
-void OpenPreferences(VmaWindow) {}
+void OpenPreferences(VmaWindow) { ShowNotAvailableYet(); }
 void OpenNewsLink(const std::string&) {}
 void HandleNewsProtocolCommand(VmaWindow, const std::string&, int) {}
 std::vector<std::string> FillGroupPopup() { return {}; }
 void GroupPopupChosen(int) {}
-bool ShowNewsgroupPopup(const std::vector<std::string>&, int, int, int, plat::WindowHandle) {
-  return false;
-}
 
-std::optional<std::string> MenuItemText(VmaMenu, int) { return std::nullopt; }
-void DeleteAllMenuItems(VmaMenu) {}
+void OpenGroupBook(const std::string&) { ShowNotAvailableYet(); }
+void CreateNewsAccount(const std::string&) { ShowNotAvailableYet(); }
+void HostDialogAccountStep(int, plat::WindowHandle) { SetHostDialogState(kHostDialogIdle); }
+void CancelArticle() { ShowNotAvailableYet(); }
+void SelectCrossPost(VmaWindow, const std::string&, const std::string&) { ShowNotAvailableYet(); }
+void DownloadMore(TDownloadMore) { ShowNotAvailableYet(); }
+bool DownloadMoreEnabled(TDownloadMore) { return true; }
+void DownloadBodies(const std::string&, bool) { ShowNotAvailableYet(); }
 
 }  // namespace orvane

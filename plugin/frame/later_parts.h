@@ -1,26 +1,26 @@
 // Entry points into the plug-in's command, compose, posting, link and
 // preferences subsystems, as the frame calls them.
 //
-// NOT FILLED YET: later_parts.cpp holds placeholders that do nothing and
-// return the neutral result; each subsystem's issue replaces its bodies. No
-// placeholder pretends to have done its work.
+// NOT FILLED YET: later_parts.cpp holds placeholders that each subsystem's
+// issue replaces. A placeholder for a command the user chooses says plainly
+// that the command is not available in this version (an information box);
+// the others do nothing and return the neutral result. No placeholder
+// pretends to have done its work.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/types.h"
 #include "plugin/frame/VelmoAPI.h"
+// The menu commands' own functions (BuildPluginMenu, FillHostMenu, the
+// newsgroup pop-up menu); they are built, not placeholders.
+#include "plugin/frame/menu_commands.h"
 
 namespace orvane {
 
-// Menu commands: builds the plug-in's menu in the host main menu (start-up).
-void BuildPluginMenu();
-// Menu commands: fills the host menu `menu` of type `menuType`.
-void FillHostMenu(VmaWindow window, VmaMenu menu, int menuType);
-
 // Body commands: asks for the body of a header-only message just opened.
+// NOT FILLED YET: does nothing (it runs for every message opened).
 void RequestOpenedBody(const std::string& mailId);
 
 // Compose set-up and compose-window guard for a compose window just opened.
@@ -29,10 +29,11 @@ void SetUpCompose(VmaWindow compose, int composeMode);
 void CheckOutgoing(VmaWindow compose, int mode);
 // Posts `mailText` when it is a news message. Returns 0 when it is not news
 // (the host sends it as mail), -2 when it was posted, -1 when posting
-// failed. The placeholder recognises no news and returns 0.
+// failed.
 int PostIfNews(const std::string& mailText);
 
-// The preferences dialog, owned by `owner`.
+// The preferences dialog, owned by `owner`. After OK it rebuilds the plug-in
+// menu (BuildPluginMenu), whose place may have changed.
 void OpenPreferences(VmaWindow owner);
 
 // News links: opens a news: or nntp: link handed over by a second process.
@@ -45,20 +46,37 @@ std::vector<std::string> FillGroupPopup();
 // Reply commands: entry `index` of the newsgroup pop-up was chosen.
 void GroupPopupChosen(int index);
 
-// Shows the newsgroup pop-up menu: one item per entry, item identifier =
-// entry index, entry `checked` (-1: none) checked, top-left corner at
-// (x, y) in screen coordinates; the chosen item arrives as kWmCommand at
-// `commandWindow`. Returns false when the menu could not be shown.
-// NOT FILLED YET: the platform layer has no menu service; until it has,
-// this shows nothing and returns false.
-bool ShowNewsgroupPopup(const std::vector<std::string>& items, int checked, int x, int y,
-                        plat::WindowHandle commandWindow);
+// Folder set-up: the group book for `mailbox` (the subscribe command).
+void OpenGroupBook(const std::string& mailbox);
 
-// The text of item `index` of a host menu; empty when it has none.
-// NOT FILLED YET (no platform menu service): always empty, so the
-// recipient pop-up of news articles is left as the host made it.
-std::optional<std::string> MenuItemText(VmaMenu menu, int index);
-// Deletes every item of a host menu. NOT FILLED YET: does nothing.
-void DeleteAllMenuItems(VmaMenu menu);
+// Account creation: the news account dialog, then the host's dialogs; the
+// target (may be empty) is what a news link asked for.
+void CreateNewsAccount(const std::string& target);
+// Account creation's steps of the host-dialog sequence: `state` is
+// kHostDialogFillNewMailbox, kHostDialogFillMailboxSetup or
+// kHostDialogConfirmSetup, `foreground` the window in front when the step
+// runs. Each sets HostDialogState for the step that follows.
+// NOT FILLED YET: nothing but account creation leads to these states, so the
+// sequence just goes back to idle, pressing nothing.
+void HostDialogAccountStep(int state, plat::WindowHandle foreground);
+
+// Article commands: cancels the current article (one's own) after asking.
+void CancelArticle();
+// Article commands: the newsgroups and follow-up groups of compose window
+// `compose`, chosen in the group book on `serverSpec`; `newsgroup` is the
+// compose's "X-Orvane-To".
+void SelectCrossPost(VmaWindow compose, const std::string& serverSpec,
+                     const std::string& newsgroup);
+
+// Download-more commands on the group of the current folder.
+enum class TDownloadMore { k100More, kAll, kCancel, kRedownloadAll };
+void DownloadMore(TDownloadMore command);
+// Whether the command can be chosen for the group of the current folder.
+// NOT FILLED YET: always true, so that choosing one says it is not
+// available rather than the item being greyed without a reason.
+bool DownloadMoreEnabled(TDownloadMore command);
+// Body commands: asks for the missing bodies of the folder's messages (the
+// selected ones only, or all).
+void DownloadBodies(const std::string& folder, bool selectedOnly);
 
 }  // namespace orvane

@@ -15,6 +15,7 @@
 #include "platform/window.h"
 #include "plugin/frame/hooks.h"
 #include "plugin/frame/later_parts.h"
+#include "plugin/frame/menu_commands.h"
 #include "plugin/frame/orvane_main.h"
 #include "plugin/frame/orvaneglobal.h"
 #include "plugin/frame/unsubscribe.h"
@@ -89,14 +90,18 @@ PLAT_EXPORT int PLAT_STDCALL VMC_OnStart(void) {
 PLAT_EXPORT int PLAT_STDCALL VMC_OnExit(void) {
   return Guarded(0, [] {
     RemoveHooks();
+    ReleasePluginMenus();
     DestroyMainObject();
     return 0;
   });
 }
 
+// The host may build its main menu before or after VMC_OnStart: the
+// commands are registered whenever it does, and the plug-in menu is built by
+// whichever of the two comes last.
 PLAT_EXPORT int PLAT_STDCALL VMC_OnMenuInit(VmaWindow window, VmaMenu menu, int menuType) {
   return Guarded(0, [&] {
-    if (Started()) FillHostMenu(window, menu, menuType);
+    if (HostApiBound()) FillHostMenu(window, menu, menuType);
     return 0;
   });
 }

@@ -11,6 +11,7 @@
 #include "platform/timer.h"
 #include "platform/window.h"
 #include "plugin/frame/later_parts.h"
+#include "plugin/frame/menu_commands.h"
 #include "plugin/frame/upgrade.h"
 #include "plugin/frame/velmo_api_binding.h"
 #include "plugin/settings/server_paths.h"

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/files.h"
+#include "plugin/frame/menu_commands.h"
 #include "plugin/frame/orvane_main.h"
 #include "plugin/frame/orvaneglobal.h"
 #include "plugin/frame/velmo_api_binding.h"
@@ -24,6 +25,7 @@ TPostingContext ContextOf(TOrvaneMain& main, TNewsHost& host) {
   context.noMsgId = main.Settings().NoMsgId;
   context.versionText = main.VersionText();
   context.replyNewsgroups = &main.ReplyNewsgroups();
+  context.setNewsgroupsCommand = RegisteredCommandId(TMenuCommand::kSetNewsgroups);
   context.status = main.StatusHandles();
   context.timeoutMs = main.Settings().Timeout * 1000;
   context.tempPath = plat::TempPath();

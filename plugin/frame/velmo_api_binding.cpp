@@ -2,6 +2,8 @@
 
 #include <type_traits>
 
+#include <vector>
+
 #include "platform/module.h"
 #include "platform/types.h"
 
@@ -30,6 +32,35 @@ const TVelmoApi& HostApi() { return g_hostApi; }
 bool HostApiBound() { return g_hostApiBound; }
 
 const char* const* VmaFunctionNames() { return kNames; }
+
+namespace {
+
+// Calls a host function that writes a text into a caller buffer of `size`
+// bytes; the text always ends within the buffer.
+template <typename Read>
+std::string ReadIntoBuffer(int size, Read read) {
+  if (size <= 0) return std::string();
+  std::vector<char> buffer(static_cast<std::size_t>(size) + 1, '\0');
+  read(buffer.data(), size);
+  buffer[static_cast<std::size_t>(size)] = '\0';
+  return std::string(buffer.data());
+}
+
+}  // namespace
+
+std::string CurrentMailHeader(const char* field, int bufferSize) {
+  if (!g_hostApi.VMA_GetSpecifiedHeader) return std::string();
+  return ReadIntoBuffer(bufferSize, [&](char* buffer, int size) {
+    g_hostApi.VMA_GetSpecifiedHeader(field, buffer, size);
+  });
+}
+
+std::string ComposeHeader(VmaWindow compose, const char* field, int bufferSize) {
+  if (!g_hostApi.VMA_CompGetSpecifiedHeader) return std::string();
+  return ReadIntoBuffer(bufferSize, [&](char* buffer, int size) {
+    g_hostApi.VMA_CompGetSpecifiedHeader(compose, field, buffer, size);
+  });
+}
 
 bool BindHostApi() {
   if (g_hostApiBound) return true;

@@ -41,6 +41,13 @@ std::string HostText(Function function, Args&&... args) {
   return text != nullptr ? std::string(text) : std::string();
 }
 
+// A header field (name without ":") of the host's current mail, or of the
+// message in compose window `compose`, read into a buffer of `bufferSize`
+// bytes, so at most bufferSize - 1 characters; "" when the field is absent
+// or the function is not bound. Not trimmed.
+std::string CurrentMailHeader(const char* field, int bufferSize);
+std::string ComposeHeader(VmaWindow compose, const char* field, int bufferSize);
+
 // The names of the host functions in binding order (kVmaFunctionCount of
 // them); for diagnostics and tests.
 const char* const* VmaFunctionNames();

@@ -85,6 +85,7 @@ enum StringId : int {
   kMenuRedownloadAll = 65310,           // "Re-récupérer tous les articles"
   kMenuDownloadSelectedBodies = 65311,  // "Récupérer les corps sélectionnés"
   kStrHelpFile = 65312,                 // "OrvaneFr.hlp" (number chosen by this implementation)
+  kMsgNotAvailableYet = 65313,          // "Cette commande n'est pas encore ..." (ours too)
   kCaptionError = 65322,                // "Erreur - Orvane"
   kCaptionConfirm = 65323,              // "Confirmer - Orvane"
   kCaptionInformation = 65324,          // "Information - Orvane"

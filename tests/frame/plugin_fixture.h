@@ -67,7 +67,20 @@ class PluginFixture : public ::testing::Test {
 
     FakeHostState& host = FakeHost();
     host = FakeHostState{};
-    host.mainWindow = plat::CreateWindow("Velmo2MainFrame", 0, {});
+    // As the host does, the main window hands a registered command to the
+    // plug-in's command callback.
+    host.mainWindow = plat::CreateWindow(
+        "Velmo2MainFrame", 0,
+        [](plat::WindowHandle window, std::uint32_t msg, plat::WParam wParam,
+           plat::LParam) -> plat::LResult {
+          if (msg != plat::kWmCommand) return 0;
+          for (const FakeHostCommand& command : FakeHost().commands) {
+            if (command.id == static_cast<int>(wParam & 0xFFFF) && command.proc) {
+              command.proc(window, static_cast<VmaParam>(wParam));
+            }
+          }
+          return 0;
+        });
     host.folderTree = plat::CreateWindow("SysTreeView32", host.mainWindow, {});
     host.messageList = plat::CreateWindow("SysListView32", host.mainWindow, {});
     host.messageView = plat::CreateWindow("RichEdit20A", host.mainWindow, {});

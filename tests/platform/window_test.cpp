@@ -129,6 +129,7 @@ TEST_F(WindowTest, ShowIconicFocusAndRect) {
   plat::ShowWindow(window, plat::kSwRestore);
   EXPECT_FALSE(plat::IsIconic(window));
   EXPECT_TRUE(plat::SetForegroundWindow(window));
+  EXPECT_EQ(plat::GetForegroundWindow(), window);
   EXPECT_TRUE(plat::InvalidateAndUpdate(window));
 
   EXPECT_EQ(plat::GetFocus(), 0u);
@@ -139,7 +140,27 @@ TEST_F(WindowTest, ShowIconicFocusAndRect) {
   EXPECT_EQ(otherThreadFocus, 0u);
   plat::DestroyWindow(window);
   EXPECT_EQ(plat::GetFocus(), 0u);
+  EXPECT_EQ(plat::GetForegroundWindow(), 0u);
   EXPECT_FALSE(plat::ShowWindow(window, plat::kSwShow));
+}
+
+TEST_F(WindowTest, DisablingTellsTheWindowOnceAndAMissingWindowIsNeither) {
+  std::vector<plat::WParam> enables;
+  WindowHandle button = plat::CreateWindow(
+      "Button", 0,
+      [&](WindowHandle, std::uint32_t msg, plat::WParam wParam, plat::LParam) -> plat::LResult {
+        if (msg == plat::kWmEnable) enables.push_back(wParam);
+        return 0;
+      });
+  EXPECT_TRUE(plat::IsWindowEnabled(button));
+  EXPECT_TRUE(plat::EnableWindow(button, false));
+  EXPECT_TRUE(plat::EnableWindow(button, false));  // no change: no message
+  EXPECT_FALSE(plat::IsWindowEnabled(button));
+  EXPECT_TRUE(plat::EnableWindow(button, true));
+  EXPECT_EQ(enables, (std::vector<plat::WParam>{0, 1}));
+  plat::DestroyWindow(button);
+  EXPECT_FALSE(plat::EnableWindow(button, true));
+  EXPECT_FALSE(plat::IsWindowEnabled(button));
 }
 
 TEST_F(WindowTest, WindowsOfAnEndedThreadAreGone) {

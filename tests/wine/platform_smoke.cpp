@@ -3,6 +3,7 @@
 // every failed check and a closing "N passed, M failed" line, and exits
 // non-zero when a check failed. Every wait has a time-out, so a broken
 // backend fails the run instead of hanging it.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -140,7 +141,23 @@ void Windows() {
   plat::SendMessage(bar, plat::kPbmSetPos, 7, 0);
   CHECK(plat::SendMessage(bar, kPbmGetPos, 0, 0) == 42);
 
-  CHECK(plat::LiveWindowCount() == before + 5);
+  // A system button: disabled and enabled again; pressed, it tells its
+  // parent (BM_CLICK, as the plug-in presses the host's dialog buttons).
+  constexpr std::uint32_t kBmClick = 0x00F5;
+  // (A button takes a click only within its own area: it needs a size.)
+  const plat::WindowHandle button =
+      plat::CreateWindow("Button", top, {}, "OK", plat::Rect{0, 0, 80, 24});
+  CHECK(button != 0 && plat::IsWindowEnabled(button));
+  CHECK(plat::EnableWindow(button, false) && !plat::IsWindowEnabled(button));
+  CHECK(plat::EnableWindow(button, true) && plat::IsWindowEnabled(button));
+  seen.clear();
+  plat::SendMessage(button, kBmClick, 0, 0);
+  CHECK(std::count(seen.begin(), seen.end(), plat::kWmCommand) == 1);
+  plat::ShowWindow(top, plat::kSwShow);
+  CHECK(plat::SetForegroundWindow(top) && plat::GetForegroundWindow() == top);
+  plat::ShowWindow(top, plat::kSwHide);
+
+  CHECK(plat::LiveWindowCount() == before + 6);
   CHECK(plat::DestroyWindow(top));
   CHECK(!plat::IsWindow(top) && !plat::IsWindow(a) && !plat::IsWindow(bar));
   CHECK(plat::LiveWindowCount() == before);
@@ -484,6 +501,12 @@ void Shell() {
   std::this_thread::sleep_for(std::chrono::milliseconds(200));  // let the script end
   std::remove(marker.c_str());
   std::remove(script.c_str());
+
+  // The recycle bin takes a file once; then it is gone.
+  const std::string recycled = temp + "orvane smoke recycled.ini";
+  std::ofstream(recycled) << "[news.example.org:119]\r\n";
+  CHECK(plat::MoveToRecycleBin(recycled) && !std::ifstream(recycled).good());
+  CHECK(!plat::MoveToRecycleBin(recycled));
 
   plat::ClearBeeps();
   CHECK(plat::MessageBeep(plat::kBeepQuestion));

@@ -82,6 +82,9 @@ fi
 # --- Wine prefix -------------------------------------------------------------
 prefix=$(mktemp -d "${TMPDIR:-/tmp}/orvane-wine.XXXXXX")
 export WINEPREFIX=$prefix
+# The recycle bin of a Wine program is the freedesktop trash of the data
+# folder: keep what the checks recycle inside the prefix.
+export XDG_DATA_HOME=$prefix/xdg-data
 export WINEDEBUG=-all
 export DISPLAY=
 export WAYLAND_DISPLAY=
