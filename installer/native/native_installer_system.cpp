@@ -86,15 +86,26 @@ TStatus TNativeInstallerSystem::ReadFile(std::string_view path, std::string& con
   return TStatus::Ok();
 }
 
+TStatus TNativeInstallerSystem::CheckSourceFile(std::string_view path) const {
+  const std::string source = Resolve(path);
+  std::error_code ec;
+  if (!fs::is_regular_file(source, ec)) {
+    return Failed(source + ": " +
+                  std::make_error_code(std::errc::no_such_file_or_directory).message());
+  }
+  if (!std::ifstream(source, std::ios::binary)) {
+    return Failed(source + ": " + std::make_error_code(std::errc::permission_denied).message());
+  }
+  return TStatus::Ok();
+}
+
 TStatus TNativeInstallerSystem::CopyOneFile(std::string_view from, std::string_view to) {
   const std::string source = Resolve(from);
   const std::string target = Resolve(to);
   std::error_code ec;
   if (fs::exists(target, ec) && fs::equivalent(source, target, ec)) return TStatus::Ok();
-  if (!fs::is_regular_file(source, ec)) {
-    return Failed(source + ": " +
-                  std::make_error_code(std::errc::no_such_file_or_directory).message());
-  }
+  TStatus readable = CheckSourceFile(source);
+  if (!readable) return readable;
   ec.clear();
   fs::copy_file(source, target, fs::copy_options::overwrite_existing, ec);
   if (ec) return Failed(target + ": " + ec.message());

@@ -68,6 +68,7 @@ class TNativeInstallerSystem : public TInstallerSystem {
   bool FileExists(std::string_view path) const override;
   bool FolderExists(std::string_view path) const override;
   TStatus ReadFile(std::string_view path, std::string& contents) const override;
+  TStatus CheckSourceFile(std::string_view path) const override;
   TStatus CopyOneFile(std::string_view from, std::string_view to) override;
   TStatus CreateFolders(std::string_view folder) override;
   TStatus DeleteMatching(std::string_view pattern) override;
