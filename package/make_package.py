@@ -13,7 +13,8 @@ lists, with a SHA-256 sum file beside it.
   Afterwards TOOL checks the staged package, so the zip holds every file the
   description lists.
 - Programs and libraries (.exe, .dll) are packed stripped of their symbols
-  and debugging data; text files (.txt, .inf) with CR LF line ends.
+  and debugging data, keeping the PE header's time stamp of the build (the
+  build links without one); text files (.txt, .inf) with CR LF line ends.
 - The name is Orvane-VERSION.zip, VERSION the file version of
   orvane_version.h, the plug-in's version resource's source.
 - Reproducible: the members are sorted by name, carry one fixed time (from
@@ -29,6 +30,7 @@ import hashlib
 import os
 import re
 import shutil
+import struct
 import subprocess
 import sys
 import time
@@ -38,6 +40,11 @@ TEXT_ENDINGS = (".txt", ".inf")
 BINARY_ENDINGS = (".exe", ".dll")
 ZIP_EPOCH = (1980, 1, 1, 0, 0, 0)  # the earliest time a zip member can carry
 VERSION_PARTS = ("MAJOR", "MINOR", "RELEASE", "BUILD")
+# PE layout: the offset of the "PE" signature is stored at 0x3C of the file;
+# the header's time stamp follows the signature, machine and section count.
+PE_OFFSET_FIELD = 0x3C
+PE_TIME_STAMP_FIELD = 8
+PE_HEADER_READ = 4096
 
 
 def fail(text):
@@ -83,6 +90,18 @@ def listed_files(tool, inf, folder=None):
     return [line for line in result.stdout.splitlines() if line]
 
 
+def pe_time_stamp(path):
+    """The TimeDateStamp of a PE file's header."""
+    with open(path, "rb") as f:
+        head = f.read(PE_HEADER_READ)
+    (pe_offset,) = struct.unpack_from("<I", head, PE_OFFSET_FIELD)
+    if (pe_offset + PE_TIME_STAMP_FIELD + 4 > len(head)
+            or head[pe_offset:pe_offset + 4] != b"PE\0\0"):
+        fail("%s is no PE file" % path)
+    (stamp,) = struct.unpack_from("<I", head, pe_offset + PE_TIME_STAMP_FIELD)
+    return stamp
+
+
 def stage_file(source, target, strip):
     os.makedirs(os.path.dirname(target), exist_ok=True)
     lower = source.lower()
@@ -93,7 +112,13 @@ def stage_file(source, target, strip):
         with open(target, "wb") as f:
             f.write(data)
     elif lower.endswith(BINARY_ENDINGS):
-        subprocess.run([strip, "--strip-all", "-o", target, source], check=True)
+        # strip writes the time of day into the PE header unless
+        # SOURCE_DATE_EPOCH names one: the linked file's own is kept.
+        environment = dict(os.environ, SOURCE_DATE_EPOCH=str(pe_time_stamp(source)))
+        subprocess.run([strip, "--strip-all", "-o", target, source], check=True,
+                       env=environment)
+        if pe_time_stamp(target) != pe_time_stamp(source):
+            fail("%s: strip changed the time stamp of the PE header" % source)
     else:
         shutil.copyfile(source, target)
 
