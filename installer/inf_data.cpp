@@ -1,5 +1,7 @@
 #include "installer/inf_data.h"
 
+#include <algorithm>
+
 #include "installer/install_paths.h"
 
 namespace kestrin {
@@ -39,6 +41,22 @@ TInfData ReadInfData(const TInfProfile& profile, std::string_view language) {
   data.files = ReadNumberedList(profile, "Files");
   data.deletes = ReadNumberedList(profile, "Delete");
   return data;
+}
+
+std::vector<std::string> PackageFileNames(const TInfProfile& profile) {
+  constexpr std::string_view kReadmeKey = "Readme";
+  std::vector<std::string> names = ReadInfData(profile, "").files;
+  const auto add = [&names](const std::string& name) {
+    if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end()) {
+      names.push_back(name);
+    }
+  };
+  add(ReadInfData(profile, "").readme);
+  for (const std::string& key : profile.Keys("General")) {
+    if (!SameAsciiText(std::string_view(key).substr(0, kReadmeKey.size()), kReadmeKey)) continue;
+    add(ReadInfData(profile, key.substr(kReadmeKey.size())).readme);
+  }
+  return names;
 }
 
 }  // namespace kestrin

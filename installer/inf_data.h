@@ -37,4 +37,11 @@ struct TInfData {
 
 TInfData ReadInfData(const TInfProfile& profile, std::string_view language);
 
+// Every file that an install of the description may copy from its folder:
+// the [Files] entries, then the read-me of each language the description
+// names (the [General] keys that begin with "Readme": what ReadInfData takes
+// for a user of that language), each name once, in that order. A release
+// package must hold them all.
+std::vector<std::string> PackageFileNames(const TInfProfile& profile);
+
 }  // namespace kestrin

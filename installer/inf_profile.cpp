@@ -9,6 +9,8 @@ std::string_view Trim(std::string_view text) {
   return text;
 }
 
+}  // namespace
+
 bool SameAsciiText(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
@@ -19,8 +21,6 @@ bool SameAsciiText(std::string_view a, std::string_view b) {
   }
   return true;
 }
-
-}  // namespace
 
 TInfProfile::TInfProfile(std::string_view text) {
   // Editors put a byte order mark before the first section of a UTF-8 file.
@@ -69,6 +69,20 @@ std::optional<std::string> TInfProfile::Read(std::string_view section, std::stri
     return std::nullopt;
   }
   return std::nullopt;
+}
+
+std::vector<std::string> TInfProfile::Keys(std::string_view section) const {
+  std::vector<std::string> keys;
+  for (const Section& s : sections_) {
+    if (!SameAsciiText(s.name, section)) continue;
+    for (const Entry& e : s.entries) {
+      bool seen = false;
+      for (const std::string& key : keys) seen = seen || SameAsciiText(key, e.key);
+      if (!seen) keys.push_back(e.key);
+    }
+    break;  // the first section of a name wins
+  }
+  return keys;
 }
 
 }  // namespace kestrin

@@ -21,6 +21,10 @@
 
 namespace kestrin {
 
+// True when two section or key names are the same to the profile functions:
+// equal without regard to ASCII case.
+bool SameAsciiText(std::string_view a, std::string_view b);
+
 class TInfProfile {
  public:
   static constexpr size_t kMaxValueLength = 2047;
@@ -30,6 +34,9 @@ class TInfProfile {
   // The value of `key` in `section`; empty when the section or the key is
   // missing or the value is "" (an empty value counts as missing).
   std::optional<std::string> Read(std::string_view section, std::string_view key) const;
+  // The key names of `section` in the order of the file, each once (the
+  // first spelling of a name); empty when the section is missing.
+  std::vector<std::string> Keys(std::string_view section) const;
 
  private:
   struct Entry {

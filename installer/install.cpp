@@ -1,5 +1,8 @@
 #include "installer/install.h"
 
+#include <utility>
+#include <vector>
+
 #include "installer/install_paths.h"
 
 namespace kestrin {
@@ -16,24 +19,42 @@ plat::TStatus CopyCreatingFolders(TInstallerSystem& system, const std::string& f
   return system.CopyOneFile(from, to);
 }
 
-plat::TStatus CopyAll(TInstallerSystem& system, const TKestrinSetup& setup,
-                      const TInstallTarget& target) {
+// The files the install copies, each as (source, target): the listed files
+// and the read-me, then, unless only extracting, the running program and the
+// description file.
+std::vector<std::pair<std::string, std::string>> CopyList(const TInstallerSystem& system,
+                                                          const TKestrinSetup& setup,
+                                                          const TInstallTarget& target) {
   const char sep = system.PathSeparator();
   std::vector<std::string> names = setup.inf.files;
   if (!setup.inf.readme.empty()) names.push_back(setup.inf.readme);
+  std::vector<std::pair<std::string, std::string>> copies;
   for (const std::string& name : names) {
     const std::string relative = WithSeparators(name, sep);
-    plat::TStatus copied =
-        CopyCreatingFolders(system, setup.infFolder + relative, target.destination + relative);
+    copies.emplace_back(setup.infFolder + relative, target.destination + relative);
+  }
+  if (!target.extractOnly) {
+    const std::string program = system.ProgramPath();
+    copies.emplace_back(program, setup.host.programFolder + FileNamePart(program));
+    copies.emplace_back(setup.infPath, target.destination + FileNamePart(setup.infPath));
+  }
+  return copies;
+}
+
+plat::TStatus CopyAll(TInstallerSystem& system, const TKestrinSetup& setup,
+                const TInstallTarget& target) {
+  const auto copies = CopyList(system, setup, target);
+  // Every source is there before the first copy: a package that lacks a
+  // file it lists installs nothing, rather than half of itself.
+  for (const auto& [from, to] : copies) {
+    plat::TStatus readable = system.CheckSourceFile(from);
+    if (!readable.ok()) return readable;
+  }
+  for (const auto& [from, to] : copies) {
+    plat::TStatus copied = CopyCreatingFolders(system, from, to);
     if (!copied.ok()) return copied;
   }
-  if (target.extractOnly) return plat::TStatus::Ok();
-  const std::string program = system.ProgramPath();
-  plat::TStatus copied =
-      CopyCreatingFolders(system, program, setup.host.programFolder + FileNamePart(program));
-  if (!copied.ok()) return copied;
-  return CopyCreatingFolders(system, setup.infPath,
-                             target.destination + FileNamePart(setup.infPath));
+  return plat::TStatus::Ok();
 }
 
 }  // namespace

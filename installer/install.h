@@ -8,7 +8,10 @@
 //    under its own file name, and the description file into the destination.
 // 3. The first copy that fails stops the copying: message 9, CR LF and the
 //    system's error text (error icon); the install has failed and nothing
-//    below happens.
+//    below happens. Before the first copy every source of steps 1 and 2 is
+//    checked (TInstallerSystem::CheckSourceFile): a source that is missing
+//    or unreadable fails the install in the same way, its name in the error
+//    text, and nothing is copied.
 // 4. With openFolder the destination is opened with the shell.
 // 5. Unless only extracting, the uninstall key "...\Uninstall\" + UninstallKey
 //    is written with "DisplayName" = Name and "UninstallString" = the quoted

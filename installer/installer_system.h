@@ -93,6 +93,10 @@ class TInstallerSystem {
   // UTF-8), as the system's profile functions read them. Fails with the
   // system's error text when it cannot be read.
   virtual plat::TStatus ReadFile(std::string_view path, std::string& contents) const = 0;
+  // Succeeds when `path` names an existing file that can be opened for
+  // reading. Otherwise the status names the file and holds the system's text
+  // for the error, as a failed copy from it would.
+  virtual plat::TStatus CheckSourceFile(std::string_view path) const = 0;
   // Copies a file, replacing an existing target. The target's folder must
   // exist. Copying a file onto itself succeeds and changes nothing. On
   // failure the status holds the system's text for the error.

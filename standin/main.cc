@@ -2,15 +2,19 @@
 //
 //   velmo-standin --data DIR [--plugin PATH]
 //
+// Without --plugin the host loads the plug-in library it finds in
+// DIR/PlugIns, as the mail client does; with none there it runs alone.
 // Commands are read from standard input and events reported on standard
 // output; see standin/README.md.
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "standin/console_input.h"
 #include "standin/host.h"
 #include "standin/output.h"
+#include "standin/plugin_folder.h"
 
 namespace {
 
@@ -36,6 +40,22 @@ int main(int argc, char** argv) {
   if (options.dataFolder.empty()) return Usage();
 
   standin::Output output;
+  if (options.pluginPath.empty()) {
+    // This host binds the callbacks of one plug-in; it does not choose
+    // among several.
+    const std::vector<std::string> found =
+        standin::FindPlugInLibraries(options.dataFolder, standin::PlugInLibraryExtension());
+    if (found.size() > 1) {
+      std::string names;
+      for (const std::string& path : found) names += (names.empty() ? "" : ", ") + path;
+      output.Line("error several plug-in libraries: " + names);
+      std::fprintf(stderr,
+                   "velmo-standin: several plug-in libraries (%s); name one with --plugin\n",
+                   names.c_str());
+      return 1;
+    }
+    if (!found.empty()) options.pluginPath = found.front();
+  }
   standin::Host host(options, &output);
   standin::ConsoleInput console;
   const bool reading = console.Start([&host](std::string line) { host.PostInput(std::move(line)); },

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 #include "installer/install_paths.h"
@@ -82,12 +83,25 @@ plat::TStatus TNativeInstallerSystem::ReadFile(std::string_view path, std::strin
   return read;
 }
 
+plat::TStatus TNativeInstallerSystem::CheckSourceFile(std::string_view path) const {
+  const std::string source = Resolve(path);
+  std::error_code ec;
+  if (!fs::is_regular_file(source, ec)) {
+    return Failed(source, ENOENT);
+  }
+  if (!std::ifstream(source, std::ios::binary)) {
+    return Failed(source, EACCES);
+  }
+  return plat::TStatus::Ok();
+}
+
 plat::TStatus TNativeInstallerSystem::CopyOneFile(std::string_view from, std::string_view to) {
   const std::string source = Resolve(from);
   const std::string target = Resolve(to);
   std::error_code ec;
   if (fs::exists(target, ec) && fs::equivalent(source, target, ec)) return plat::TStatus::Ok();
-  if (!fs::is_regular_file(source, ec)) return Failed(source, ENOENT);
+  plat::TStatus readable = CheckSourceFile(source);
+  if (!readable.ok()) return readable;
   ec.clear();
   fs::copy_file(source, target, fs::copy_options::overwrite_existing, ec);
   if (ec) return Failed(target, ec.value());

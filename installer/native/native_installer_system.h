@@ -68,6 +68,7 @@ class TNativeInstallerSystem : public TInstallerSystem {
   bool FileExists(std::string_view path) const override;
   bool FolderExists(std::string_view path) const override;
   plat::TStatus ReadFile(std::string_view path, std::string& contents) const override;
+  plat::TStatus CheckSourceFile(std::string_view path) const override;
   plat::TStatus CopyOneFile(std::string_view from, std::string_view to) override;
   plat::TStatus CreateFolders(std::string_view folder) override;
   plat::TStatus DeleteMatching(std::string_view pattern) override;

@@ -239,6 +239,15 @@ plat::TStatus TWin32InstallerSystem::ReadFile(std::string_view path, std::string
   return plat::TStatus::Ok();
 }
 
+plat::TStatus TWin32InstallerSystem::CheckSourceFile(std::string_view path) const {
+  const std::wstring source = Widen(path);
+  const TFileHandle file(CreateFileW(source.c_str(), GENERIC_READ,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return PathFailure(source);
+  return plat::TStatus::Ok();
+}
+
 plat::TStatus TWin32InstallerSystem::CopyOneFile(std::string_view from, std::string_view to) {
   const std::wstring source = Widen(from);
   const std::wstring target = Widen(to);

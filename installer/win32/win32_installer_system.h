@@ -18,6 +18,8 @@
 //   manifest, but never one at or below NT 4, so the answer is right.
 // - ReadFile gives the description's text as UTF-8: a file in UTF-16 (with
 //   its byte order mark) or in the ANSI code page is converted.
+// - CheckSourceFile opens the file for reading (sharing it with every other
+//   opener) and closes it again; a folder fails as the copy from it would.
 // - CopyOneFile replaces a read-only target, and copying a file onto itself
 //   (under any name: case, short name) succeeds without touching it.
 // - DeleteMatching compares the last part of the pattern with each entry's
@@ -41,6 +43,7 @@ class TWin32InstallerSystem : public TInstallerSystem {
   bool FileExists(std::string_view path) const override;
   bool FolderExists(std::string_view path) const override;
   plat::TStatus ReadFile(std::string_view path, std::string& contents) const override;
+  plat::TStatus CheckSourceFile(std::string_view path) const override;
   plat::TStatus CopyOneFile(std::string_view from, std::string_view to) override;
   plat::TStatus CreateFolders(std::string_view folder) override;
   plat::TStatus DeleteMatching(std::string_view pattern) override;

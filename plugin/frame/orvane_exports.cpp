@@ -17,6 +17,7 @@
 #include "plugin/frame/later_parts.h"
 #include "plugin/frame/menu_commands.h"
 #include "plugin/frame/orvane_main.h"
+#include "plugin/frame/orvane_version.h"
 #include "plugin/frame/orvaneglobal.h"
 #include "plugin/frame/unsubscribe.h"
 #include "plugin/frame/velmo_api_binding.h"
@@ -190,9 +191,10 @@ const char OrvaneVersionResource[] =
     "\\VarFileInfo\\Translation=040C04E4\0"
     "\\StringFileInfo\\040C04E4\\CompanyName=Orvane Project\0"
     "\\StringFileInfo\\040C04E4\\FileDescription=Plug-in lecteur de News pour V2\0"
-    "\\StringFileInfo\\040C04E4\\FileVersion=2.0.0.20\0"
+    "\\StringFileInfo\\040C04E4\\FileVersion=" ORVANE_FILE_VERSION_TEXT
+    "\0"
     "\\StringFileInfo\\040C04E4\\ProductName=Orvane\0"
-    "\\StringFileInfo\\040C04E4\\ProductVersion=2.0\0";
+    "\\StringFileInfo\\040C04E4\\ProductVersion=" ORVANE_PRODUCT_VERSION_TEXT "\0";
 #endif
 
 }  // extern "C"

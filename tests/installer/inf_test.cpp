@@ -60,6 +60,20 @@ TEST(InstallerInfData, ReadmeOfTheUserLanguageWins) {
   EXPECT_EQ(ReadInfData(emptyLanguage, "JPN").readme, "readme.txt");
 }
 
+TEST(InstallerInfData, PackageFilesAreTheListedFilesAndEveryLanguagesReadme) {
+  const TInfProfile profile(
+      "[General]\nName=N\nUninstallKey=K\nreadmeJPN=ja.txt\nReadme=readme.txt\n"
+      "ReadmeFRA=\nREADMEDEU=de.txt\nREADME=second.txt\nReadmeX=a.dll\n"
+      "[Files]\n0=a.dll\n1=sub\\b.dat\n");
+  EXPECT_EQ(profile.Keys("general"),
+            (std::vector<std::string>{"Name", "UninstallKey", "readmeJPN", "Readme", "ReadmeFRA",
+                                      "READMEDEU", "ReadmeX"}));
+  // An empty value counts as missing: that language gets the plain read-me.
+  EXPECT_EQ(PackageFileNames(profile),
+            (std::vector<std::string>{"a.dll", "sub\\b.dat", "readme.txt", "ja.txt", "de.txt"}));
+  EXPECT_TRUE(TInfProfile("[Other]\nk=v\n").Keys("General").empty());
+}
+
 TEST(InstallerInfData, UsableOnlyWithEverythingRequiredAndContainedNames) {
   const std::string general = "[General]\nName=N\nUninstallKey=K\n";
   struct Case {

@@ -75,21 +75,51 @@ TEST_F(InstallerInstall, ExtractOnlyCopiesThePackageAndOpensTheFolder) {
   EXPECT_EQ(system_.ShellOpened(), (std::vector<std::string>{destination}));
 }
 
-TEST_F(InstallerInstall, CopyFailureShowsMessage9AndRegistersNothing) {
+// A package that lacks a file it lists: message 9 names that file, and
+// nothing at all is copied (no half install), whichever listed file it is.
+TEST_F(InstallerInstall, MissingPackageFileIsNamedAndNothingIsCopied) {
+  for (const std::string missing : {"lang/Orvane.fr", "readme.txt", "Orvane.inf"}) {
+    SCOPED_TRACE(missing);
+    std::filesystem::remove_all(root_ / "V2");
+    plat::ClearShownMessageBoxes();
+    WritePackage();
+    MakeHost();
+    const kestrin::TKestrinSetup setup = Setup();
+    std::filesystem::remove(root_ / "pkg" / missing);
+
+    EXPECT_FALSE(
+        Install(system_, setup, TInstallTarget{Path("V2/PlugIns") + "/", false, false, true}));
+
+    const auto boxes = Boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Kestrin");
+    EXPECT_EQ(boxes[0].flags, kestrin::kMbOk | kestrin::kMbIconError);
+    EXPECT_EQ(boxes[0].text.rfind("Failed to copy files.\r\n" + Path("pkg/" + missing) + ": ", 0),
+              0u)
+        << boxes[0].text;
+    EXPECT_FALSE(Exists("V2/PlugIns"));
+    EXPECT_FALSE(Exists("V2/Kestrin.exe"));
+    EXPECT_FALSE(plat::registry::KeyExists(Root::kLocalMachine, kUninstallEntryKey));
+    EXPECT_TRUE(system_.ShellOpened().empty());
+  }
+}
+
+// A copy that fails at its target after others succeeded stops there: message
+// 9 names the target, nothing after it is copied, nothing is registered.
+TEST_F(InstallerInstall, CopyFailureAtTheTargetStopsAndRegistersNothing) {
   WritePackage();
   MakeHost();
-  std::filesystem::remove(root_ / "pkg/lang/Orvane.fr");
   const kestrin::TKestrinSetup setup = Setup();
+  std::filesystem::create_directories(root_ / "V2/PlugIns/lang/Orvane.fr");  // a folder in the way
 
   EXPECT_FALSE(
       Install(system_, setup, TInstallTarget{Path("V2/PlugIns") + "/", false, false, true}));
 
   const auto boxes = Boxes();
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].caption, "Kestrin");
-  EXPECT_EQ(boxes[0].flags, kestrin::kMbOk | kestrin::kMbIconError);
-  EXPECT_EQ(boxes[0].text.rfind("Failed to copy files.\r\n", 0), 0u) << boxes[0].text;
-  EXPECT_GT(boxes[0].text.size(), std::string("Failed to copy files.\r\n").size());
+  EXPECT_EQ(boxes[0].text.rfind("Failed to copy files.\r\n" + Path("V2/PlugIns/lang/Orvane.fr"), 0),
+            0u)
+      << boxes[0].text;
   EXPECT_TRUE(Exists("V2/PlugIns/Orvane.dll"));   // copied before the failure
   EXPECT_FALSE(Exists("V2/PlugIns/readme.txt"));  // not after it
   EXPECT_FALSE(plat::registry::KeyExists(Root::kLocalMachine, kUninstallEntryKey));

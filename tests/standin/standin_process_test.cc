@@ -331,5 +331,28 @@ TEST_F(StandinProcessTest, RealPluginLeavesTheHostsTextsToTheHost) {
   for (const std::string& line : host_.lines()) EXPECT_NE(line.rfind("error", 0), 0u) << line;
 }
 
+// Started without --plugin the host loads the library installed in its data
+// folder's PlugIns, as the mail client does; it refuses to guess among two.
+TEST_F(StandinProcessTest, LoadsThePluginInstalledInTheDataFolder) {
+  const fs::path plugin = fs::path(kBin) / "Orvane.so";
+  if (!fs::exists(plugin)) GTEST_SKIP() << "Orvane is not built yet";
+  const fs::path plugIns = dir_.path() / "data" / "PlugIns";
+  fs::create_directories(plugIns);
+  fs::copy_file(plugin, plugIns / "Orvane.so");
+  StartHost();
+  host_.Send("plugininfo");
+  EXPECT_EQ(host_.WaitFor("plugininfo ").rfind("plugininfo product=Orvane ", 0), 0u);
+  host_.Send("quit");
+  EXPECT_EQ(host_.WaitFor("bye"), "bye");
+  EXPECT_EQ(host_.Wait(), 0);
+  EXPECT_TRUE(fs::exists(plugIns / "Orvane.ini"));
+
+  fs::copy_file(plugin, plugIns / "Second.so");
+  ChildProcess second;
+  ASSERT_TRUE(second.Start({kHost, "--data", (dir_.path() / "data").string()}));
+  EXPECT_EQ(second.WaitFor("error ").rfind("error several plug-in libraries: ", 0), 0u);
+  EXPECT_EQ(second.Wait(), 1);
+}
+
 }  // namespace
 }  // namespace standin

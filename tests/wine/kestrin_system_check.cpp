@@ -92,6 +92,11 @@ void CheckPathsAndFiles(kestrin::TWin32InstallerSystem& system, const std::strin
   Check(!missing.ok() && missing.message().find("none.txt") != std::string::npos &&
             !system.FileExists("x\\target.txt"),
         "copy of a missing file fails with a text that names it");
+  const plat::TStatus absent = system.CheckSourceFile("x\\none.txt");
+  Check(system.CheckSourceFile("plain.txt").ok() && !absent.ok() &&
+            absent.message().find("none.txt") != std::string::npos &&
+            !system.CheckSourceFile("x").ok(),
+        "CheckSourceFile accepts a file, names a missing one, refuses a folder");
 }
 
 void CheckDeleting(kestrin::TWin32InstallerSystem& system) {

@@ -25,7 +25,13 @@
 #       into the host's data folder copies the files and Kestrin.exe,
 #       registers the per-user uninstall entry, and "Run Velmo" starts the
 #       host in its folder; "/u" on the installed inf
-#       removes the files and the entry.
+#       removes the files and the entry;
+#   (f) the release package (scripts/package-windows.sh on this tree): it is
+#       written, and packing the same build again gives the same bytes; with
+#       ORVANE_INN_PORT set, the user's road with it (test_package_road.py):
+#       unpack, install with the host running, the stand-in host loads the
+#       installed plug-in and polls news, uninstall leaves nothing; a package
+#       that lacks a listed file installs nothing.
 # Each step counts as one check; the last line is "N passed, M failed" and the
 # exit status is non-zero when anything failed.
 #
@@ -521,5 +527,52 @@ if [ -f "$kestrin" ] && [ -f "$driver" ]; then
 else
   fail "Kestrin.exe checks: Kestrin.exe or kestrin_driver.exe not built"
 fi
+
+# --- (f) The release package ------------------------------------------------------
+# BEGIN release package checks
+# The package command on this tree (its programs are built above); a second
+# run must write the same bytes. Then the user's road with the zip, under
+# this prefix, by test_package_road.py (it reuses tests/e2e and the driver).
+package_run() {
+  ORVANE_WIN_BUILD=$build ORVANE_SKIP_BUILD=1 timeout "$step_timeout" \
+    "$root/scripts/package-windows.sh" >"$build/package.log" 2>&1
+}
+package_zip=
+if package_run; then
+  package_zip=$(sed -n 's/^package: //p' "$build/package.log" | tail -n 1)
+  sed -n '/^package: /,$p' "$build/package.log" | sed 's/^/  /'
+  first_sum=$(sha256sum "$package_zip" | cut -d' ' -f1)
+  if [ -f "$package_zip" ] && (cd "$(dirname "$package_zip")" && sha256sum -c --quiet "$(basename "$package_zip").sha256"); then
+    pass "package $(basename "$package_zip") written with its SHA-256 sum"
+  else
+    fail "package: no zip or a wrong sum file"
+  fi
+  if package_run && [ "$(sha256sum "$package_zip" | cut -d' ' -f1)" = "$first_sum" ]; then
+    pass "packing the same build again gives the same bytes"
+  else
+    fail "package: a second run gave other bytes"
+  fi
+else
+  tail -n 20 "$build/package.log"
+  fail "package command (log: $build/package.log)"
+fi
+if [ -z "${ORVANE_INN_PORT:-}" ]; then
+  echo "SKIP: the package's road under Wine (ORVANE_INN_PORT is not set)"
+elif [ -n "$package_zip" ] && [ -f "$driver" ]; then
+  output=$(cd "$root/tests/wine" &&
+    ORVANE_PACKAGE_ZIP=$package_zip ORVANE_E2E_TARGET=wine ORVANE_WIN_BIN_DIR=$bin \
+      PYTHONPATH=$root/tests/e2e PYTHONDONTWRITEBYTECODE=1 \
+      timeout -s USR1 -k 30 "$step_timeout" python3 -m unittest -v test_package_road 2>&1)
+  status=$?
+  echo "$output" | sed 's/^/  package road: /'
+  if [ $status -eq 0 ] && ! grep -q 'e2e skipped' <<<"$output"; then
+    pass "the package installs under Wine, the host loads it from PlugIns and polls news, uninstall leaves nothing; a package lacking a listed file installs nothing"
+  else
+    fail "the package's road under Wine (status $status)"
+  fi
+else
+  fail "the package's road under Wine: no package or no kestrin_driver.exe"
+fi
+# END release package checks
 
 finish
