@@ -5,12 +5,15 @@
 
 #include <utility>
 
+#include "platform/message_queue.h"
+
 #include "plugin/frame/velmo_api_binding.h"
 #include "plugin/gateway/body_download_session.h"
 #include "plugin/gateway/ini_state_section.h"
 #include "plugin/gateway/protocol.h"
 #include "plugin/settings/password_cipher.h"
 #include "plugin/strings/text_util.h"
+#include "plugin/strings/unique_message.h"
 
 namespace orvane {
 
@@ -37,7 +40,7 @@ plat::WindowHandle CreateGatewayForm(const TGatewayContext& context) {
   gateway::GatewayFormConfig config;
   config.host_main_window = context.hostMainWindow;
   config.plugin_main_window = context.pluginMainWindow;
-  config.settings = [settings = context.settings] { return settings; };
+  config.settings = context.settings;
   config.online = context.online;
   config.current_host_folder = [] {
     return std::string(Trim(HostText(HostApi().VMA_GetCurrentFolder)));
@@ -58,6 +61,19 @@ bool GatewayFormAlive() { return gateway::ProtocolForm() != nullptr; }
 
 void AddConnectionLogLine(const std::string& line) {
   if (gateway::TOrvaneProtocolForm* form = gateway::ProtocolForm()) form->AddLog(line);
+}
+
+std::vector<std::string> CopyConnectionLog() {
+  std::vector<std::string> lines;
+  if (const gateway::TOrvaneProtocolForm* form = gateway::ProtocolForm()) form->CopyLog(lines);
+  return lines;
+}
+
+bool RestartGatewayListener(std::uint32_t uniqueMessage, int port) {
+  const gateway::TOrvaneProtocolForm* form = gateway::ProtocolForm();
+  if (form == nullptr) return false;
+  return plat::PostMessage(form->Window(), uniqueMessage, static_cast<plat::WParam>(port),
+                           unique_message::kStartListener);
 }
 
 std::unique_ptr<TSockSession> CreateSockSession(plat::WindowHandle mainWindow) {

@@ -3,9 +3,11 @@
 //
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/types.h"
 #include "plugin/settings/news_settings.h"
@@ -17,7 +19,9 @@ namespace orvane {
 struct TGatewayContext {
   plat::WindowHandle hostMainWindow = 0;    // owner of the gateway's message boxes
   plat::WindowHandle pluginMainWindow = 0;  // receives progress texts and worker control
-  TNewsSettings settings;                   // the settings as loaded at start-up
+  // The main object's settings as they are now (a copy taken under its lock),
+  // so that a connection or poll uses what the user last accepted.
+  std::function<TNewsSettings()> settings;
   std::function<bool()> online;             // the online mode, testable from any thread
 };
 
@@ -39,6 +43,15 @@ bool GatewayFormAlive();
 // Adds a line to the gateway form's connection log; nothing when no form
 // exists. Any thread.
 void AddConnectionLogLine(const std::string& line);
+
+// A copy of the gateway form's connection log; empty when no form exists.
+// Any thread.
+std::vector<std::string> CopyConnectionLog();
+
+// Posts "OrvaneUniqueMessage" (`port`, start listener) to the gateway form,
+// whose thread then listens on `port` (nothing when it already does; message
+// 65284 when the port is taken). False when no form exists.
+bool RestartGatewayListener(std::uint32_t uniqueMessage, int port);
 
 // The body download worker's NNTP session and request handling (owned by
 // TOrvaneSockThread, used only on the worker thread after creation).

@@ -6,6 +6,10 @@
 #include "plugin/frame/later_parts.h"
 
 #include "platform/message_box.h"
+#include "platform/shell.h"
+#include "plugin/dialogs/setting.h"
+#include "plugin/frame/gateway_hooks.h"
+#include "plugin/frame/orvane_main.h"
 #include "plugin/frame/orvaneglobal.h"
 #include "plugin/frame/posting_glue.h"
 #include "plugin/strings/orvanestrings.h"
@@ -27,7 +31,25 @@ void RequestOpenedBody(const std::string&) {}
 void SetUpCompose(VmaWindow compose, int mode) { posting::OnOpenComposeNews(compose, mode); }
 void CheckOutgoing(VmaWindow compose, int mode) { posting::OnOutgoingNews(compose, mode); }
 int PostIfNews(const std::string& mailText) { return posting::OnSendNews(mailText.c_str()); }
-void OpenPreferences(VmaWindow) { ShowNotAvailableYet(); }
+void OpenPreferences(VmaWindow owner) {
+  TOrvaneMain* main = MainObject();
+  if (main == nullptr) return;
+  TNewsSettings settings = main->Settings();
+  dialogs::TSetFormContext context;
+  context.log = CopyConnectionLog();
+  context.versionText = main->VersionText();
+  context.registerCaption = LoadStr(kStrAssociateUrl);
+  context.help = [owner, helpFile = main->HelpFile()] {
+    plat::ShowHelp(owner, helpFile, dialogs::kSetFormHelpTopic);
+  };
+  if (!dialogs::RunSetForm(owner != 0 ? owner : HostWindows().main, settings, context)) return;
+  main->ApplySettings(settings);
+  // The gateway answers a port it cannot take with its own message; the
+  // host goes on either way.
+  RestartGatewayListener(main->UniqueMessage(), settings.Pop3);
+  // "MainMenu" may have moved the plug-in menu.
+  BuildPluginMenu();
+}
 void OpenNewsLink(const std::string&) {}
 void HandleNewsProtocolCommand(VmaWindow, const std::string&, int) {}
 std::vector<std::string> FillGroupPopup() { return {}; }

@@ -115,6 +115,7 @@ TOrvaneMain::TOrvaneMain(const THostWindows& host, int versionNumber)
   onlineEvent_ = plat::Event::Create(true, false);
   const TNewsSettingsLoad loaded = LoadNewsSettings(SettingsPath());
   settings_ = loaded.settings;
+  settingsCell_ = std::make_shared<TSettingsCell>(settings_);
   SetOnline(settings_.Online);
   SetDebugLevel(settings_.Debug);
   upgradePending_ = loaded.upgradePending;
@@ -152,7 +153,7 @@ TOrvaneMain::TOrvaneMain(const THostWindows& host, int versionNumber)
 
   TGatewayContext gateway;
   gateway.pluginMainWindow = handle_;
-  gateway.settings = settings_;
+  gateway.settings = [cell = settingsCell_] { return cell->Snapshot(); };
   gateway.online = [online = onlineEvent_] { return online->Wait(0); };
   gatewayThread_->SetGatewayContext(std::move(gateway));
 
@@ -163,6 +164,11 @@ TOrvaneMain::TOrvaneMain(const THostWindows& host, int versionNumber)
     plat::PostMessage(handle_, uniqueMessage_, unique_message::AsWParam(unique_message::kUpgrade),
                       unique_message::kUpgrade);
   }
+}
+
+void TOrvaneMain::ApplySettings(const TNewsSettings& settings) {
+  settings_ = settings;
+  settingsCell_->Store(settings_);
 }
 
 TOrvaneMain::~TOrvaneMain() {

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,26 @@ inline constexpr const char* kMainWindowClass = "TOrvaneMain";
 // need no upgrade.
 inline constexpr int kCurrentFileVersion = 20000;
 
+// The settings as other threads read them while the user-interface thread
+// may change them (the preferences dialog): writes and copies take the lock,
+// so a reader always gets one whole set of values.
+class TSettingsCell {
+ public:
+  explicit TSettingsCell(const TNewsSettings& value) : value_(value) {}
+  TNewsSettings Snapshot() const {
+    std::lock_guard<std::mutex> hold(lock_);
+    return value_;
+  }
+  void Store(const TNewsSettings& value) {
+    std::lock_guard<std::mutex> hold(lock_);
+    value_ = value;
+  }
+
+ private:
+  mutable std::mutex lock_;
+  TNewsSettings value_;
+};
+
 // Values of the news account being created.
 struct TNewAccount {
   std::string values[8];
@@ -58,7 +79,13 @@ class TOrvaneMain {
   plat::WindowHandle Handle() const { return handle_; }
   std::uint32_t UniqueMessage() const { return uniqueMessage_; }
 
-  TNewsSettings& Settings() { return settings_; }
+  // The settings on the user-interface thread. Other threads read
+  // SettingsCell(), which ApplySettings keeps equal to them.
+  const TNewsSettings& Settings() const { return settings_; }
+  // Takes new settings (the preferences dialog's OK): from now on the
+  // gateway's next connection or poll reads them; the file gets them at exit.
+  void ApplySettings(const TNewsSettings& settings);
+  const std::shared_ptr<TSettingsCell>& SettingsCell() const { return settingsCell_; }
   int VersionNumber() const { return versionNumber_; }
   const std::string& VersionText() const { return versionText_; }
   void SetVersionText(std::string text) { versionText_ = std::move(text); }
@@ -156,6 +183,7 @@ class TOrvaneMain {
   plat::WindowHandle handle_ = 0;
   std::uint32_t uniqueMessage_ = 0;
   TNewsSettings settings_;
+  std::shared_ptr<TSettingsCell> settingsCell_;
   int versionNumber_ = 0;
   std::string versionText_;
   std::string helpFile_;

@@ -228,7 +228,6 @@ TEST_F(PluginLifecycleTest, CallbacksWithoutWorkGiveNeutralResults) {
   Start();
   const int threadsRunning = plat::LiveThreadCount();
   EXPECT_EQ(Export<VMC_OnSend_t>("VMC_OnSend")("To: a@b\r\nSubject: x\r\n\r\nmail\r\n"), 0);
-  EXPECT_EQ(Export<VMC_OnPlugInSetup_t>("VMC_OnPlugInSetup")(FakeHost().mainWindow), 1);
   EXPECT_EQ(Export<VMC_OnOpenMail_t>("VMC_OnOpenMail")("folder/?1"), 0);
   EXPECT_EQ(Export<VMC_OnEveryMinute_t>("VMC_OnEveryMinute")(), 0);
   EXPECT_EQ(Export<VMC_OnStart_t>("VMC_OnStart")(), 0);  // a second start changes nothing
