@@ -166,8 +166,7 @@ plat::DialogSpec SetFormSpec() {
   d.controls.push_back(Control(K::kStatic, kVersionCaptionId, kVersionText, Row(112, kLeft, 150)));
   d.controls.push_back(Control(K::kStatic, kVersionLabelId, "", Row(112, 150, kRight)));
   d.controls.push_back(Control(K::kStatic, kPortLabelId, kPortText, Row(160, kLeft, 150)));
-  d.controls.push_back(
-      Control(K::kEdit, kPortEditId, "", Row(156, 150, 220, kRowHeight), stop));
+  d.controls.push_back(Control(K::kEdit, kPortEditId, "", Row(156, 150, 220, kRowHeight), stop));
   d.controls.push_back(Control(K::kStatic, kPortWarningId, kPortWarningText, Row(160, 228)));
 
   ControlSpec ok = Control(K::kButton, kOKButtonId, kOKText, ButtonAt(2), stop | plat::kCtlDefault);
@@ -191,8 +190,7 @@ int32_t ParsePortText(const std::string& text) {
 bool RunSetForm(plat::WindowHandle owner, TNewsSettings& settings, const TSetFormContext& context) {
   TNewsSettings edited = settings;
   const int result = plat::RunModalDialog(
-      SetFormSpec(), owner,
-      [&](WindowHandle dialog, const DialogEvent& event) -> plat::LResult {
+      SetFormSpec(), owner, [&](WindowHandle dialog, const DialogEvent& event) -> plat::LResult {
         switch (event.kind) {
           case DialogEventKind::kInit:
             Fill(dialog, settings, context);

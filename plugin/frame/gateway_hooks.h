@@ -22,7 +22,7 @@ struct TGatewayContext {
   // The main object's settings as they are now (a copy taken under its lock),
   // so that a connection or poll uses what the user last accepted.
   std::function<TNewsSettings()> settings;
-  std::function<bool()> online;             // the online mode, testable from any thread
+  std::function<bool()> online;  // the online mode, testable from any thread
 };
 
 // Called on the gateway thread: creates the gateway form on the calling

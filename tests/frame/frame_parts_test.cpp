@@ -284,6 +284,33 @@ TEST(FrameThreadTest, AnErrorEndsTheThreadAndIsLogged) {
   EXPECT_EQ(log, std::vector<std::string>{"!!! Thread ended by an error: worker broke"});
 }
 
+// The gateway reads the settings at the start of each connection and poll:
+// it must see what the user last accepted, not the values of start-up.
+TEST(GatewaySettingsTest, TheGatewaySeesSettingsStoredAfterItsFormWasMade) {
+  TNewsSettings loaded;
+  loaded.Expire = 100;
+  loaded.Timeout = 30;
+  const auto cell = std::make_shared<TSettingsCell>(loaded);
+  TGatewayContext context;
+  context.settings = [cell] { return cell->Snapshot(); };
+  ASSERT_NE(CreateGatewayForm(context), 0u);
+  EXPECT_EQ(gateway::ProtocolForm()->Settings().Expire, 100);
+
+  TNewsSettings accepted = loaded;
+  accepted.Expire = 250;
+  accepted.Timeout = 15;
+  accepted.DownloadGroup = true;
+  accepted.IgnoreInReplyTo = true;
+  // Stored from another thread, as the user-interface thread does.
+  std::thread([&] { cell->Store(accepted); }).join();
+  const TNewsSettings seen = gateway::ProtocolForm()->Settings();
+  ReleaseGatewayForm();
+  EXPECT_EQ(seen.Expire, 250);
+  EXPECT_EQ(seen.Timeout, 15);
+  EXPECT_TRUE(seen.DownloadGroup);
+  EXPECT_TRUE(seen.IgnoreInReplyTo);
+}
+
 TEST(HostWindowSearchTest, FindsStatusControlsAndThePopupAnchor) {
   const plat::WindowHandle main = plat::CreateWindow("Velmo2MainFrame", 0, {});
   const plat::WindowHandle list = plat::CreateWindow("SysListView32", main, {});

@@ -109,8 +109,9 @@ TEST_F(PreferencesTest, OpensFilledAndOkTakesEveryValueMovesTheGatewayAndSavesOn
 
   OpenDriven([&](WindowHandle d) {
     const plat::ui::WindowDump dump = plat::ui::Dump(d);
-    EXPECT_EQ(dump.text, "Pr\xe9"
-                         "f\xe9rences de Orvane");
+    EXPECT_EQ(dump.text,
+              "Pr\xe9"
+              "f\xe9rences de Orvane");
     EXPECT_EQ(Text(d, dlg::kPortEditId), std::to_string(oldPort_));
     EXPECT_EQ(Text(d, dlg::kDownloadSpinId), "100");
     EXPECT_EQ(Text(d, dlg::kTimeoutSpinId), "30");
@@ -150,8 +151,8 @@ TEST_F(PreferencesTest, OpensFilledAndOkTakesEveryValueMovesTheGatewayAndSavesOn
   const std::string saved = ReadFile(SettingsFile());
   for (const std::string& line :
        {"POP3=" + std::to_string(newPort), std::string("Expire=250"), std::string("Timeout=15"),
-        std::string("NoDialog=1"), std::string("IgnoreInReplyTo=1"),
-        std::string("DownloadGroup=1"), std::string("MainMenu=1")}) {
+        std::string("NoDialog=1"), std::string("IgnoreInReplyTo=1"), std::string("DownloadGroup=1"),
+        std::string("MainMenu=1")}) {
     EXPECT_NE(saved.find(line + "\r\n"), std::string::npos) << line << " in\n" << saved;
   }
   plat::DestroyMenu(bar);
@@ -194,8 +195,9 @@ TEST_F(PreferencesTest, APortHeldByAnotherProgramIsReportedAndTheHostGoesOn) {
     plat::ui::Click(d, dlg::kOKButtonId);
   });
   // The gateway thread reports it on the host main window.
-  const std::string expected = "Il se peut qu'un autre logiciel utilise d\xe9j\xe0 le port num\xe9ro " +
-                               std::to_string(taken) + ".";
+  const std::string expected =
+      "Il se peut qu'un autre logiciel utilise d\xe9j\xe0 le port num\xe9ro " +
+      std::to_string(taken) + ".";
   bool reported = false;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
   while (!reported && std::chrono::steady_clock::now() < deadline) {
@@ -217,8 +219,8 @@ TEST(PreferencesPortText, DecimalOrTheDefaultPort) {
   const struct {
     const char* text;
     int port;
-  } cases[] = {{"8119", 8119}, {" 119 ", 119}, {"abc", 8110}, {"", 8110},
-               {"81a0", 8110}, {"99999999999", 8110}};
+  } cases[] = {{"8119", 8119}, {" 119 ", 119}, {"abc", 8110},
+               {"", 8110},     {"81a0", 8110}, {"99999999999", 8110}};
   for (const auto& c : cases) EXPECT_EQ(dlg::ParsePortText(c.text), c.port) << c.text;
 }
 
