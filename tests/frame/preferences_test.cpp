@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/menu.h"
+#include "platform/shell.h"
 #include "platform/tcp_listener.h"
 #include "platform/ui_driver.h"
 #include "plugin/dialogs/setting.h"
@@ -165,6 +166,12 @@ TEST_F(PreferencesTest, CancelAfterEditsKeepsEveryValueAndTheListener) {
     plat::ui::SetText(d, dlg::kDownloadSpinId, "500");
     plat::ui::SetText(d, dlg::kTimeoutSpinId, "60");
     plat::ui::Click(d, dlg::kNoDialogCheckId);
+    plat::ClearHelpRequests();
+    EXPECT_EQ(plat::ui::Click(d, dlg::kHelpButtonId), Result::kOk);
+    const auto help = plat::HelpRequests();
+    ASSERT_EQ(help.size(), 1u);
+    EXPECT_EQ(help[0].topic, dlg::kSetFormHelpTopic);
+    EXPECT_EQ(help[0].helpFile, (dir_ / "plugins" / "OrvaneFr.hlp").string());
     plat::ui::Select(d, dlg::kPageControlId, dlg::kAboutPage);
     plat::ui::SetText(d, dlg::kPortEditId, std::to_string(FreePort()));
     EXPECT_EQ(plat::ui::Click(d, dlg::kCancelButtonId), Result::kOk);
