@@ -54,6 +54,8 @@ constexpr int kButtonTop = 294;
 constexpr int kButtonBottom = 320;
 constexpr int kButtonWidth = 84;
 constexpr int kButtonGap = 6;
+constexpr int kValueLeft = 140;  // "&A Propos": the values after their captions
+constexpr int kPortRight = 200;
 
 ControlSpec Control(ControlKind kind, int id, std::string_view utf8Text, Rect rect,
                     unsigned style = 0) {
@@ -163,11 +165,14 @@ plat::DialogSpec SetFormSpec() {
   // Page "&A Propos".
   d.controls.push_back(Control(K::kStatic, kTitleLabelId, kTitleText, Row(52)));
   d.controls.push_back(Control(K::kStatic, kPurposeLabelId, kPurposeText, Row(76)));
-  d.controls.push_back(Control(K::kStatic, kVersionCaptionId, kVersionText, Row(112, kLeft, 150)));
-  d.controls.push_back(Control(K::kStatic, kVersionLabelId, "", Row(112, 150, kRight)));
-  d.controls.push_back(Control(K::kStatic, kPortLabelId, kPortText, Row(160, kLeft, 150)));
-  d.controls.push_back(Control(K::kEdit, kPortEditId, "", Row(156, 150, 220, kRowHeight), stop));
-  d.controls.push_back(Control(K::kStatic, kPortWarningId, kPortWarningText, Row(160, 228)));
+  d.controls.push_back(
+      Control(K::kStatic, kVersionCaptionId, kVersionText, Row(112, kLeft, kValueLeft)));
+  d.controls.push_back(Control(K::kStatic, kVersionLabelId, "", Row(112, kValueLeft, kRight)));
+  d.controls.push_back(Control(K::kStatic, kPortLabelId, kPortText, Row(160, kLeft, kValueLeft)));
+  d.controls.push_back(
+      Control(K::kEdit, kPortEditId, "", Row(156, kValueLeft, kPortRight, kRowHeight), stop));
+  d.controls.push_back(
+      Control(K::kStatic, kPortWarningId, kPortWarningText, Row(160, kPortRight + 8)));
 
   ControlSpec ok = Control(K::kButton, kOKButtonId, kOKText, ButtonAt(2), stop | plat::kCtlDefault);
   ok.result = plat::kIdOk;
