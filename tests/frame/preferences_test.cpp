@@ -222,6 +222,18 @@ TEST_F(PreferencesTest, APortHeldByAnotherProgramIsReportedAndTheHostGoesOn) {
   OpenDriven([&](WindowHandle d) { EXPECT_EQ(Text(d, dlg::kPortEditId), std::to_string(taken)); });
 }
 
+TEST_F(PreferencesTest, APortTextThatIsNoNumberBecomesTheDefaultPort) {
+  Start();
+  OpenDriven([&](WindowHandle d) {
+    plat::ui::Select(d, dlg::kPageControlId, dlg::kAboutPage);
+    plat::ui::SetText(d, dlg::kPortEditId, "pop");
+    plat::ui::Click(d, dlg::kOKButtonId);
+  });
+  OpenDriven([&](WindowHandle d) { EXPECT_EQ(Text(d, dlg::kPortEditId), "8110"); });
+  Stop();
+  EXPECT_NE(ReadFile(SettingsFile()).find("POP3=8110\r\n"), std::string::npos);
+}
+
 TEST(PreferencesPortText, DecimalOrTheDefaultPort) {
   const struct {
     const char* text;
