@@ -24,6 +24,9 @@ const CommandRow kCommands[] = {
        }
      }},
 
+    {{"select", "mails", Arguments::kText, "select mails ID ID ..."},
+     [](Host& host, const CommandArgs& args) { host.SelectMails(args.argument); }},
+
     // The poll.
     {{"poll", "", Arguments::kText, "poll MAILBOX"},
      [](Host& host, const CommandArgs& args) { host.poller().Start(args.argument); }},
@@ -37,6 +40,20 @@ const CommandRow kCommands[] = {
      [](Host& host, const CommandArgs& args) { host.mainWindow().RunRegistered(args.argument); }},
     {{"statusbar", "", Arguments::kNothing, "statusbar"},
      [](Host& host, const CommandArgs&) { host.mainWindow().ReportStatusBar(); }},
+
+    // The host's menus and commands.
+    {{"menu", "choose", Arguments::kNameValue, "menu choose main|list|tree|compose PATH|ID"},
+     [](Host& host, const CommandArgs& args) {
+       host.menus().Choose(args.argument, *args.value, host.composes().FrontWindow());
+     }},
+    {{"menu", "", Arguments::kText, "menu main|list|tree|compose"},
+     [](Host& host, const CommandArgs& args) {
+       host.menus().Report(args.argument, host.composes().FrontWindow());
+     }},
+    {{"hostcmd", "", Arguments::kText, "hostcmd ID"},
+     [](Host& host, const CommandArgs& args) { host.PostHostCommand(args.argument); }},
+    {{"preferences", "", Arguments::kNothing, "preferences"},
+     [](Host& host, const CommandArgs&) { host.Preferences(); }},
 
     // The plug-in and the registry.
     {{"plugininfo", "", Arguments::kNothing, "plugininfo"},
