@@ -2,6 +2,7 @@
 
 #include "standin/host.h"
 #include "standin/host_registry.h"
+#include "standin/ui_commands.h"
 
 namespace standin {
 
@@ -54,6 +55,25 @@ const CommandRow kCommands[] = {
      [](Host& host, const CommandArgs& args) { host.PostHostCommand(args.argument); }},
     {{"preferences", "", Arguments::kNothing, "preferences"},
      [](Host& host, const CommandArgs&) { host.Preferences(); }},
+
+    // The plug-in's dialogs: these run at once, also inside a modal dialog
+    // that the command before them opened.
+    {{"ui", "dump", Arguments::kNothing, "ui dump", Delivery::kAtOnce},
+     [](Host& host, const CommandArgs&) { UiDump(host.output()); }},
+    {{"ui", "set", Arguments::kNameValue, "ui set ID TEXT", Delivery::kAtOnce},
+     [](Host& host, const CommandArgs& args) { UiSet(host.output(), args.argument, *args.value); }},
+    {{"ui", "click", Arguments::kText, "ui click ID", Delivery::kAtOnce},
+     [](Host& host, const CommandArgs& args) { UiClick(host.output(), args.argument); }},
+    {{"ui", "select", Arguments::kNameValue, "ui select ID INDEX|TEXT", Delivery::kAtOnce},
+     [](Host& host, const CommandArgs& args) {
+       UiSelect(host.output(), args.argument, *args.value);
+     }},
+    {{"ui", "check", Arguments::kNameValue, "ui check ID on|off", Delivery::kAtOnce},
+     [](Host& host, const CommandArgs& args) {
+       UiCheck(host.output(), args.argument, *args.value);
+     }},
+    {{"ui", "key", Arguments::kText, "ui key KEY", Delivery::kAtOnce},
+     [](Host& host, const CommandArgs& args) { UiKey(host.output(), args.argument); }},
 
     // The plug-in and the registry.
     {{"plugininfo", "", Arguments::kNothing, "plugininfo"},
