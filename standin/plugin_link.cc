@@ -102,7 +102,7 @@ void PluginLink::MenuInit(plat::WindowHandle window, plat::MenuHandle menu, int 
 
 void PluginLink::PlugInSetup(plat::WindowHandle window) {
   if (onPlugInSetup_ == nullptr) {
-    output_->Error("the plug-in has no preferences");
+    output_->Error(onStart_ == nullptr ? "no plug-in loaded" : "the plug-in has no preferences");
     return;
   }
   const int result = onPlugInSetup_(window);
