@@ -116,6 +116,22 @@ TEST_F(StandinMenuTest, ChoosingAndHostCommandsReachTheMainWindow) {
   Quit();
 }
 
+// Several mails of the current folder are selected at once; a mail of
+// another folder is refused.
+TEST_F(StandinMenuTest, SelectsSeveralMailsOfOneFolder) {
+  dir_.Write("data/news.mb/box/00000001.msg", "Subject: a\r\n\r\nx\r\n");
+  dir_.Write("data/news.mb/box/00000002.msg", "Subject: b\r\n\r\ny\r\n");
+  dir_.Write("data/news.mb/other/00000003.msg", "Subject: c\r\n\r\nz\r\n");
+  StartHost();
+  host_.Send("select folder news.mb/box/");
+  host_.Send("select mails news.mb/box/?00000001 news.mb/box/?00000002");
+  EXPECT_EQ(host_.WaitFor("selected mails"), "selected mails count=2");
+  host_.Send("select mails news.mb/box/?00000002 news.mb/other/?00000003");
+  EXPECT_EQ(host_.WaitFor("error"),
+            "error not a mail of the current folder: news.mb/other/?00000003");
+  Quit();
+}
+
 TEST_F(StandinMenuTest, CommandsOnDialogsSayWhenNoneIsOpen) {
   StartHost();
   host_.Send("ui dump");
