@@ -2,6 +2,7 @@
 
 #include "standin/host.h"
 #include "standin/host_registry.h"
+#include "standin/ui_commands.h"
 
 namespace standin {
 
@@ -24,6 +25,9 @@ const CommandRow kCommands[] = {
        }
      }},
 
+    {{"select", "mails", Arguments::kText, "select mails ID ID ..."},
+     [](Host& host, const CommandArgs& args) { host.SelectMails(args.argument); }},
+
     // The poll.
     {{"poll", "", Arguments::kText, "poll MAILBOX"},
      [](Host& host, const CommandArgs& args) { host.poller().Start(args.argument); }},
@@ -37,6 +41,39 @@ const CommandRow kCommands[] = {
      [](Host& host, const CommandArgs& args) { host.mainWindow().RunRegistered(args.argument); }},
     {{"statusbar", "", Arguments::kNothing, "statusbar"},
      [](Host& host, const CommandArgs&) { host.mainWindow().ReportStatusBar(); }},
+
+    // The host's menus and commands.
+    {{"menu", "choose", Arguments::kNameValue, "menu choose main|list|tree|compose PATH|ID"},
+     [](Host& host, const CommandArgs& args) {
+       host.menus().Choose(args.argument, *args.value, host.composes().FrontWindow());
+     }},
+    {{"menu", "", Arguments::kText, "menu main|list|tree|compose"},
+     [](Host& host, const CommandArgs& args) {
+       host.menus().Report(args.argument, host.composes().FrontWindow());
+     }},
+    {{"hostcmd", "", Arguments::kText, "hostcmd ID"},
+     [](Host& host, const CommandArgs& args) { host.PostHostCommand(args.argument); }},
+    {{"preferences", "", Arguments::kNothing, "preferences"},
+     [](Host& host, const CommandArgs&) { host.Preferences(); }},
+
+    // The plug-in's dialogs: these run at once, also inside a modal dialog
+    // that the command before them opened.
+    {{"ui", "dump", Arguments::kNothing, "ui dump", Delivery::kAtOnce},
+     [](Host& host, const CommandArgs&) { UiDump(host.output()); }},
+    {{"ui", "set", Arguments::kNameValue, "ui set ID TEXT", Delivery::kAtOnce},
+     [](Host& host, const CommandArgs& args) { UiSet(host.output(), args.argument, *args.value); }},
+    {{"ui", "click", Arguments::kText, "ui click ID", Delivery::kAtOnce},
+     [](Host& host, const CommandArgs& args) { UiClick(host.output(), args.argument); }},
+    {{"ui", "select", Arguments::kNameValue, "ui select ID INDEX|TEXT", Delivery::kAtOnce},
+     [](Host& host, const CommandArgs& args) {
+       UiSelect(host.output(), args.argument, *args.value);
+     }},
+    {{"ui", "check", Arguments::kNameValue, "ui check ID on|off", Delivery::kAtOnce},
+     [](Host& host, const CommandArgs& args) {
+       UiCheck(host.output(), args.argument, *args.value);
+     }},
+    {{"ui", "key", Arguments::kText, "ui key KEY", Delivery::kAtOnce},
+     [](Host& host, const CommandArgs& args) { UiKey(host.output(), args.argument); }},
 
     // The plug-in and the registry.
     {{"plugininfo", "", Arguments::kNothing, "plugininfo"},

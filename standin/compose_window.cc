@@ -14,8 +14,13 @@ constexpr const char* kButtonTexts[] = {"To...", "Cc...", "Bcc..."};
 
 }  // namespace
 
-ComposeWindow::ComposeWindow(int mode, std::string mailbox, std::string text, Output* output)
-    : mode_(mode), mailbox_(std::move(mailbox)), text_(std::move(text)), output_(output) {}
+ComposeWindow::ComposeWindow(int mode, std::string mailbox, std::string text, Output* output,
+                             CommandRouter route)
+    : mode_(mode),
+      mailbox_(std::move(mailbox)),
+      text_(std::move(text)),
+      output_(output),
+      route_(std::move(route)) {}
 
 ComposeWindow::~ComposeWindow() {
   if (window_ != 0) plat::DestroyWindow(window_);
@@ -65,7 +70,9 @@ plat::LResult ComposeWindow::Proc(std::uint32_t msg, plat::WParam wParam, plat::
       return 0;
     }
   }
-  output_->Line("composecommand window=" + Name() + " id=" + HexField(wParam & 0xFFFF));
+  const int id = static_cast<int>(wParam & 0xFFFF);
+  if (route_ && route_(window_, id)) return 0;
+  output_->Line("composecommand window=" + Name() + " id=" + HexField(id));
   return 0;
 }
 

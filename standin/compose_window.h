@@ -17,6 +17,8 @@
 #include <cstdint>
 #include <string>
 
+#include <functional>
+
 #include "platform/types.h"
 #include "standin/output.h"
 
@@ -26,7 +28,11 @@ class ComposeWindow {
  public:
   // A compose window for a message `text` in compose `mode`; a sent mail is
   // kept in `mailbox` (a mailbox identifier, may be empty). Open creates it.
-  ComposeWindow(int mode, std::string mailbox, std::string text, Output* output);
+  // `route` runs a WM_COMMAND that is a registered command of the plug-in
+  // (from the composer's menu) for this window; false for another one.
+  using CommandRouter = std::function<bool(plat::WindowHandle window, int id)>;
+  ComposeWindow(int mode, std::string mailbox, std::string text, Output* output,
+                CommandRouter route);
   ~ComposeWindow();
   ComposeWindow(const ComposeWindow&) = delete;
   ComposeWindow& operator=(const ComposeWindow&) = delete;
@@ -58,6 +64,7 @@ class ComposeWindow {
   std::string mailbox_;
   std::string text_;
   Output* output_;
+  CommandRouter route_;
   plat::WindowHandle window_ = 0;
   plat::WindowHandle buttons_[kButtons] = {};
 };

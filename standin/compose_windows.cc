@@ -154,12 +154,14 @@ void ComposeWindows::Send() {
 }
 
 ComposeWindow* ComposeWindows::Add(int mode, std::string text) {
-  auto compose =
-      std::make_unique<ComposeWindow>(mode, view_->CurrentMailbox(), std::move(text), output_);
+  auto compose = std::make_unique<ComposeWindow>(
+      mode, view_->CurrentMailbox(), std::move(text), output_,
+      [this](plat::WindowHandle window, int id) { return mainWindow_->RunCommand(id, window); });
   if (!compose->Open()) {
     output_->Error("cannot create a compose window");
     return nullptr;
   }
+  if (buildMenu_) buildMenu_(compose->window());
   windows_.push_back(std::move(compose));
   return windows_.back().get();
 }

@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -44,6 +45,16 @@ class ComposeWindows {
   // Registers the main window's message that sets up a window opened for the
   // plug-in; call once the main window exists.
   void Attach();
+
+  // Gives each new window its menu bar (the host's menus); set before a
+  // window opens.
+  void SetMenuBuilder(std::function<void(plat::WindowHandle)> build) {
+    buildMenu_ = std::move(build);
+  }
+  // The front (last opened) window; 0 when none is open.
+  plat::WindowHandle FrontWindow() const {
+    return windows_.empty() ? 0 : windows_.back()->window();
+  }
 
   // Closes every window (before the plug-in goes: it may have hooked them).
   void CloseAll();
@@ -92,6 +103,7 @@ class ComposeWindows {
   std::uint32_t setUpMessage_ = 0;
   std::vector<std::unique_ptr<ComposeWindow>> windows_;  // in opening order
   unsigned messageIdCounter_ = 0;
+  std::function<void(plat::WindowHandle)> buildMenu_;
 };
 
 }  // namespace standin

@@ -3,6 +3,7 @@
 //
 // Parts (each in its own file):
 //   MainWindow      the main window, its children, the plug-in's menu commands
+//   HostMenus       the main menu bar, the context menus, the composer's menus
 //   FolderView      folder tree and message list: the current selection
 //   ComposeWindows  the compose windows and their commands
 //   MessageBoxes    answering the process's message boxes
@@ -20,6 +21,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <string>
 
 #include "platform/types.h"
@@ -28,6 +30,7 @@
 #include "standin/data_folder.h"
 #include "standin/folder_view.h"
 #include "standin/host_memory.h"
+#include "standin/host_menus.h"
 #include "standin/main_window.h"
 #include "standin/message_boxes.h"
 #include "standin/output.h"
@@ -72,7 +75,10 @@ class Host {
 
   // VMA_Command: the host's commands by name ("Compose", "Reply",
   // "ReceiveNew", "FilteringMgr"), reported as "command NAME"; "ReceiveNew"
-  // also polls the current mailbox. False for another name.
+  // also polls the current mailbox; "Compose" opens a compose window (mode
+  // 0) and "Reply" one answering the current mail (mode 5), as "compose"
+  // does, once the plug-in's call has returned. False for another name, and
+  // "Reply" without a current mail.
   bool RunHostCommand(const std::string& name);
 
   // The data folder's "temp" folder (created when missing), and a fresh file
@@ -89,6 +95,16 @@ class Host {
   Poller& poller() { return poller_; }
   PluginLink& plugin() { return plugin_; }
   HostMemory& memory() { return memory_; }
+  HostMenus& menus() { return menus_; }
+
+  // "hostcmd ID": posts WM_COMMAND ID (0xHEX or decimal) to the main window
+  // through its message queue, as the host's menu would.
+  void PostHostCommand(const std::string& id);
+  // "select mails ID ID ...": the first becomes the current mail, the others
+  // (of its folder) are selected with it.
+  void SelectMails(const std::string& ids);
+  // "preferences": VMC_OnPlugInSetup with the main window.
+  void Preferences();
 
  private:
   Options options_;
@@ -102,6 +118,8 @@ class Host {
   Poller poller_;
   CommandReader reader_;
   HostMemory memory_;
+  HostMenus menus_;
+  std::uint32_t composeMessage_ = 0;  // opens a compose window for VMA_Command
   unsigned tempCounter_ = 0;
 };
 

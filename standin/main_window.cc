@@ -92,7 +92,10 @@ std::uint32_t MainWindow::AddMessage(std::string_view name, MessageHandler handl
 
 plat::LResult MainWindow::Proc(std::uint32_t msg, plat::WParam wParam, plat::LParam lParam) {
   if (auto it = messages_.find(msg); it != messages_.end()) return it->second(wParam, lParam);
-  if (msg == plat::kWmCommand) output_->Line("wmcommand " + HexField(wParam & kLowWord));
+  if (msg == plat::kWmCommand) {
+    const int id = static_cast<int>(wParam & kLowWord);
+    if (!RunCommand(id, handles_.main)) output_->Line("wmcommand " + HexField(id));
+  }
   return 0;
 }
 
@@ -172,6 +175,26 @@ void MainWindow::RunRegistered(const std::string& caption) {
     return;
   }
   output_->Error("no registered command: " + caption);
+}
+
+std::optional<int> MainWindow::CommandState(int id, plat::WindowHandle window) const {
+  for (const RegisteredCommand& command : commands_) {
+    if (command.id != id) continue;
+    if (command.update == nullptr) return std::nullopt;
+    return command.update(window, static_cast<VmaParam>(id));
+  }
+  return std::nullopt;
+}
+
+bool MainWindow::RunCommand(int id, plat::WindowHandle window) {
+  for (const RegisteredCommand& registered : commands_) {
+    if (registered.id != id) continue;
+    // A copy: the command may register more commands, which moves the list.
+    const VmaCommandProc proc = registered.proc;
+    if (proc != nullptr) proc(window, static_cast<VmaParam>(id));
+    return true;
+  }
+  return false;
 }
 
 }  // namespace standin

@@ -9,7 +9,9 @@
 //   progress range=LO..HI|pos=N caption=C detail=D   the progress bar changed
 //   statustext caption|detail TEXT                    WM_SETTEXT to a status text
 //   listtimer N                                       WM_TIMER to the message list
-//   wmcommand 0xID                                    WM_COMMAND to the main window
+//   wmcommand 0xID                                    WM_COMMAND to the main window that
+//                                                     is no registered command (the host's
+//                                                     own commands: hostcmd, menu choose)
 //   status TEXT                                       VMA_SetMessageText
 //
 // The other parts of the host hand work to the user-interface thread through
@@ -23,6 +25,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -77,6 +80,13 @@ class MainWindow {
   // "run CAPTION": invokes the registered command with that caption, unless
   // its availability callback says it is greyed.
   void RunRegistered(const std::string& caption);
+  // The state the availability callback of registered command `id` gives
+  // for `window` (0 normal, 1 greyed, 2 checked); nothing when `id` is no
+  // registered command or has no callback.
+  std::optional<int> CommandState(int id, plat::WindowHandle window) const;
+  // Runs registered command `id` for `window` (WM_COMMAND from a menu of
+  // that window); false when `id` is no registered command.
+  bool RunCommand(int id, plat::WindowHandle window);
 
  private:
   struct RegisteredCommand {

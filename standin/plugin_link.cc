@@ -34,6 +34,8 @@ Status PluginLink::Load(const std::string& path) {
   onOutgoing_ = Export<VMC_OnOutgoing_t>(library_, "VMC_OnOutgoing");
   onSend_ = Export<VMC_OnSend_t>(library_, "VMC_OnSend");
   onPlugInInfo_ = Export<VMC_OnPlugInInfo_t>(library_, "VMC_OnPlugInInfo");
+  onMenuInit_ = Export<VMC_OnMenuInit_t>(library_, "VMC_OnMenuInit");
+  onPlugInSetup_ = Export<VMC_OnPlugInSetup_t>(library_, "VMC_OnPlugInSetup");
   if (onStart_ == nullptr || onExit_ == nullptr) {
     Unload();
     return Status::Error("the plug-in exports no VMC_OnStart / VMC_OnExit");
@@ -52,6 +54,8 @@ void PluginLink::Unload() {
   onOutgoing_ = nullptr;
   onSend_ = nullptr;
   onPlugInInfo_ = nullptr;
+  onMenuInit_ = nullptr;
+  onPlugInSetup_ = nullptr;
   library_.Unload();
 }
 
@@ -90,6 +94,19 @@ void PluginLink::Retrieve(const std::string& text, const std::string& mailId) {
 
 void PluginLink::FinishRetrieve(int count) {
   if (onFinishRetrieve_ != nullptr) onFinishRetrieve_(count);
+}
+
+void PluginLink::MenuInit(plat::WindowHandle window, plat::MenuHandle menu, int menuType) {
+  if (onMenuInit_ != nullptr) onMenuInit_(window, menu, menuType);
+}
+
+void PluginLink::PlugInSetup(plat::WindowHandle window) {
+  if (onPlugInSetup_ == nullptr) {
+    output_->Error(onStart_ == nullptr ? "no plug-in loaded" : "the plug-in has no preferences");
+    return;
+  }
+  const int result = onPlugInSetup_(window);
+  output_->Line("preferences result=" + std::to_string(result));
 }
 
 void PluginLink::ReportInfo() {

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "platform/menu.h"
 #include "platform/module.h"
 #include "platform/types.h"
 #include "plugin/frame/VelmoAPI.h"
@@ -38,6 +39,9 @@ class PluginLink {
   int Send(const std::string& text);
   void Retrieve(const std::string& text, const std::string& mailId);
   void FinishRetrieve(int count);
+  void MenuInit(plat::WindowHandle window, plat::MenuHandle menu, int menuType);
+  // VMC_OnPlugInSetup (preferences); an error line without the export.
+  void PlugInSetup(plat::WindowHandle window);
 
   // "plugininfo": reports the four texts of VMC_OnPlugInInfo as
   // "plugininfo product=P company=C version=V description=D".
@@ -56,6 +60,8 @@ class PluginLink {
   VMC_OnOutgoing_t onOutgoing_ = nullptr;
   VMC_OnSend_t onSend_ = nullptr;
   VMC_OnPlugInInfo_t onPlugInInfo_ = nullptr;
+  VMC_OnMenuInit_t onMenuInit_ = nullptr;
+  VMC_OnPlugInSetup_t onPlugInSetup_ = nullptr;
 };
 
 }  // namespace standin

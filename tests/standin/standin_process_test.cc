@@ -164,7 +164,7 @@ TEST_F(StandinProcessTest, MalformedAndFailingLinesAreReportedInOrder) {
   const std::pair<const char*, const char*> lines[] = {
       {"frobnicate", "error unknown command: frobnicate"},
       {"poll", "error usage: poll MAILBOX"},
-      {"select thing x", "error select needs one of: mailbox, folder, mail"},
+      {"select thing x", "error select needs one of: mailbox, folder, mail, mails"},
       {"select mail", "error usage: select mail ID"},
       {"answer maybe", "error unknown answer: maybe"},
       {"run", "error usage: run CAPTION"},

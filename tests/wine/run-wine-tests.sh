@@ -262,6 +262,22 @@ if [ -f "$standin" ] && [ -f "$dll" ]; then
     echo "SKIP: VMC_OnPlugInInfo (the stand-in has no plugininfo command)"
   fi
 
+  # The host's menus filled by the plug-in, a menu choice and a host command
+  # reaching the main window, and the dialog commands, in the Windows host.
+  menus=$(printf 'menu main\nmenu list\nmenu choose main 0x801D\nhostcmd 0x80AC\nui dump\nquit\n' |
+    run_wine "$standin" --data "$(winpath "$work/data")" \
+      --plugin "$(winpath "$work/plugins/Orvane.dll")" 2>&1 | tr -d '\r')
+  top=$(grep -cE '^menu main [0-9]+ popup ' <<<"$menus")
+  if [ "$top" -eq 6 ] && grep -qx 'menu main 5/4 popup text=&Orvane' <<<"$menus" &&
+    grep -qE '^menu list [0-9]+ id=0x80A7 ' <<<"$menus" &&
+    grep -qx 'wmcommand 0x801D' <<<"$menus" && grep -qx 'wmcommand 0x80AC' <<<"$menus" &&
+    grep -qx 'ui end' <<<"$menus"; then
+    pass "stand-in menus filled by Orvane.dll; menu choice, host command and ui dump"
+  else
+    echo "$menus" | sed 's/^/  menus: /'
+    fail "stand-in menus with Orvane.dll ($top top-level menus)"
+  fi
+
   # The settings saved at exit, beside the library.
   ini=$work/plugins/Orvane.ini
   if [ -f "$ini" ] && tr -d '\r' <"$ini" | grep -qx '\[News\]' &&
