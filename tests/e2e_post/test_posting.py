@@ -87,7 +87,14 @@ class PostingTest(unittest.TestCase):
             self.assertFalse([line for line in said if line.startswith("headerbutton")], said)
             boxes = [line for line in said if line.startswith("msgbox ")]
             if button == 1:
-                self.assertEqual(boxes, [])
+                # "To" asks the plug-in for the cross-post selection ("Set
+                # Newsgroups", posted to the window), which this version says
+                # plainly it does not offer yet.
+                if not boxes:
+                    boxes = [self.host.expect("msgbox ")]
+                self.assertEqual(len(boxes), 1, said)
+                self.assertIn("caption=Information - Orvane", boxes[0])
+                self.assertIn("pas encore disponible", boxes[0])
             else:
                 self.assertEqual(len(boxes), 1, said)
                 self.assertIn("caption=Erreur - Orvane icon=exclamation", boxes[0])
