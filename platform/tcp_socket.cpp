@@ -44,11 +44,15 @@ TcpSocket& TcpSocket::operator=(TcpSocket&& other) noexcept {
 }
 
 void TcpSocket::Close() {
-  if (impl_) backend::CloseSocket(impl_->socket);
+  if (!impl_) return;
+  backend::CloseSocket(impl_->socket);
+  impl_->rearm_quick_ack = false;
 }
 
 void TcpSocket::Abort() {
-  if (impl_) backend::AbortSocket(impl_->socket);
+  if (!impl_) return;
+  backend::AbortSocket(impl_->socket);
+  impl_->rearm_quick_ack = false;
 }
 
 void TcpSocket::ShutdownSend() {
@@ -148,7 +152,13 @@ TcpSocket::RecvStatus TcpSocket::Receive(std::string& out, std::size_t max_bytes
     code = backend::ReceiveSome(impl_->socket, &out[old], want, got);
     out.resize(old + (code == 0 ? got : 0));
   }
-  if (code == 0) return got > 0 ? RecvStatus::kData : RecvStatus::kClosed;
+  if (code == 0 && got > 0) {
+    // The system left its quick-acknowledgement mode with this read: the
+    // next piece of the reply must be acknowledged at once again.
+    if (impl_->rearm_quick_ack) backend::SetQuickAck(impl_->socket, true);
+    return RecvStatus::kData;
+  }
+  if (code == 0) return RecvStatus::kClosed;
   if (code == kErrWouldBlock) return RecvStatus::kWouldBlock;
   if (error != nullptr) *error = code;
   return RecvStatus::kError;
@@ -168,6 +178,11 @@ WaitResult TcpSocket::WaitWritable(int timeout_ms, const WakeSignal* wake) const
 
 void TcpSocket::SetNoDelay(bool on) {
   if (IsOpen()) backend::SetNoDelay(impl_->socket, on);
+}
+
+void TcpSocket::SetQuickAck(bool on) {
+  if (!IsOpen()) return;
+  impl_->rearm_quick_ack = backend::SetQuickAck(impl_->socket, on) && on;
 }
 
 int TcpSocket::LocalPort() const { return IsOpen() ? backend::LocalPort(impl_->socket) : 0; }

@@ -80,6 +80,17 @@ class TcpSocket {
   // Disables (true) or enables the coalescing of small writes (Nagle).
   void SetNoDelay(bool on);
 
+  // Asks the system to acknowledge received bytes at once (true) instead of
+  // delaying the acknowledgement, or to delay as usual again (false). For a
+  // client that waits for replies: a server whose writes are coalesced holds
+  // the last small piece of a reply until its previous piece is
+  // acknowledged, so a delayed acknowledgement (40 ms on Linux, 200 ms by
+  // default on Windows) stalls every request-reply exchange. Where the
+  // system forgets the request as it goes, Receive repeats it after every
+  // read that returns bytes; where the system has no such option, nothing
+  // changes. The request ends with the socket (Close, Abort).
+  void SetQuickAck(bool on);
+
   // Local port, peer address (numeric text) and peer port; 0 / "" when closed.
   int LocalPort() const;
   std::string PeerAddress() const;

@@ -31,6 +31,14 @@ void ShutdownSend(SocketHandle socket);
 // Disables (true) or enables the coalescing of small writes (Nagle).
 void SetNoDelay(SocketHandle socket, bool on);
 
+// Asks the system to acknowledge received bytes at once (on) or to delay
+// acknowledgements as usual (off). True when the system took the request but
+// forgets it as it goes (Linux leaves its quick-acknowledgement mode by
+// itself): the caller then repeats it after every read that returns bytes.
+// False when the setting stays, or when the system has no such option (the
+// request then changes nothing).
+bool SetQuickAck(SocketHandle socket, bool on);
+
 // Opens a non-blocking, not inherited stream socket for the address (counted
 // open) and starts connecting. 0: connected at once; kErrInProgress: the
 // connect goes on (wait for kWaitWrite, then ask ConnectResult); any other

@@ -31,6 +31,9 @@ class SocketLibraryUse {
 struct TcpSocket::Impl {
   SocketLibraryUse library;
   SocketHandle socket = kNoSocket;
+  // SetQuickAck(true) is in force on a system that forgets it: Receive asks
+  // again after every read that returns bytes.
+  bool rearm_quick_ack = false;
 };
 
 struct TcpListener::Impl {

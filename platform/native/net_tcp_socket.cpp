@@ -71,6 +71,20 @@ void SetNoDelay(SocketHandle socket, bool on) {
   ::setsockopt(Fd(socket), IPPROTO_TCP, TCP_NODELAY, &v, sizeof v);
 }
 
+bool SetQuickAck(SocketHandle socket, bool on) {
+#ifdef TCP_QUICKACK
+  // Linux: the option switches the quick-acknowledgement mode on or off; the
+  // stack leaves the mode again by itself (when it sees an exchange of
+  // requests and replies), so a caller that wants it repeats the request.
+  int v = on ? 1 : 0;
+  return ::setsockopt(Fd(socket), IPPROTO_TCP, TCP_QUICKACK, &v, sizeof v) == 0;
+#else
+  (void)socket;
+  (void)on;
+  return false;
+#endif
+}
+
 int StartConnect(const ResolvedAddress& address, SocketHandle& socket) {
   sockaddr_storage ss{};
   std::memcpy(&ss, address.bytes, address.length);

@@ -1,6 +1,8 @@
 // Winsock backend: the system calls of TcpSocket.
 #include <winsock2.h>
 #include <ws2tcpip.h>
+// After winsock2.h: the per-socket acknowledgement frequency.
+#include <mstcpip.h>
 
 #include <cstring>
 #include <string>
@@ -50,6 +52,21 @@ void ShutdownSend(SocketHandle socket) { ::shutdown(S(socket), SD_SEND); }
 void SetNoDelay(SocketHandle socket, bool on) {
   const BOOL v = on ? TRUE : FALSE;
   ::setsockopt(S(socket), IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&v), sizeof(v));
+}
+
+bool SetQuickAck(SocketHandle socket, bool on) {
+  // The acknowledgement frequency of the socket: every segment (1) or the
+  // system's default of every second one (2). Systems before Windows 8, and
+  // Wine, refuse the control code: then nothing changes, which is the best
+  // they offer. The setting stays once made; nothing needs repeating.
+  constexpr UCHAR kEverySegment = 1;
+  constexpr UCHAR kSystemDefault = 2;
+  TCP_ACK_FREQUENCY_PARAMETERS frequency = {};
+  frequency.TcpDelayedAckFrequency = on ? kEverySegment : kSystemDefault;
+  DWORD returned = 0;
+  ::WSAIoctl(S(socket), SIO_TCP_SET_ACK_FREQUENCY, &frequency, sizeof(frequency), nullptr, 0,
+             &returned, nullptr, nullptr);
+  return false;
 }
 
 int StartConnect(const ResolvedAddress& address, SocketHandle& socket) {

@@ -85,6 +85,10 @@ bool TOrvaneSock::Connect() {
     // the server's delayed acknowledgement (the "." after an article) would
     // only add latency.
     socket_.SetNoDelay(true);
+    // The other way round too: a server that holds the last small piece of
+    // a reply until its previous piece is acknowledged must not wait for an
+    // acknowledgement that this side delays.
+    socket_.SetQuickAck(true);
     Log("--- Connect to " + Host + ":" + std::to_string(Port));
     return true;
   }
