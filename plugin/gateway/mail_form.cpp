@@ -30,9 +30,42 @@ size_t HeaderEnd(std::string_view text) {
   return std::string_view::npos;
 }
 
+constexpr std::string_view kCrLfTerminator = "\r\n.\r\n";
+constexpr std::string_view kLfTerminator = "\n.\n";
+
 bool HasTerminator(std::string_view text) {
-  return text.find("\r\n.\r\n") != std::string_view::npos ||
-         text.find("\n.\n") != std::string_view::npos;
+  return text.find(kCrLfTerminator) != std::string_view::npos ||
+         text.find(kLfTerminator) != std::string_view::npos;
+}
+
+// The offset in `chunk` just past the first terminator (CR LF "." CR LF or
+// LF "." LF) of the text `before` + `chunk` that ends inside `chunk`; npos
+// when there is none. `before` holds the last bytes seen before `chunk`.
+size_t TerminatorEnd(std::string_view before, std::string_view chunk) {
+  constexpr size_t kSeam = 4;  // a terminator has at most 5 bytes
+  const std::string_view head = before.substr(before.size() > kSeam ? before.size() - kSeam : 0);
+  std::string seam(head);
+  seam += chunk.substr(0, kSeam);
+  // Each candidate by the position of its "." (in before + chunk terms,
+  // shifted by head.size()) and its end in `chunk`.
+  size_t dot = std::string_view::npos, end = std::string_view::npos;
+  auto consider = [&](std::string_view text, size_t shift, std::string_view pattern) {
+    size_t at = text.find(pattern);
+    while (at != std::string_view::npos && at + pattern.size() <= shift) {
+      at = text.find(pattern, at + 1);  // ends before `chunk`: seen already
+    }
+    if (at == std::string_view::npos) return;
+    const size_t dot_at = at + pattern.find('.');
+    if (dot == std::string_view::npos || dot_at + head.size() - shift < dot) {
+      dot = dot_at + head.size() - shift;
+      end = at + pattern.size() - shift;
+    }
+  };
+  consider(seam, head.size(), kCrLfTerminator);
+  consider(seam, head.size(), kLfTerminator);
+  consider(chunk, 0, kCrLfTerminator);
+  consider(chunk, 0, kLfTerminator);
+  return end;
 }
 
 // The last characters of everything seen so far, enough to find a
@@ -134,6 +167,32 @@ bool TerminatorAtSeam(std::string_view tail, std::string_view chunk) {
   return HasTerminator(seam);
 }
 
+// The ARTICLE command of an entry, given the group selected on the session:
+// by message-id for an entry fetched by message-id, else by number when the
+// entry's group is the selected one; empty when a GROUP must come first.
+std::string ArticleCommandIn(const TXoverStatus& entry, const std::string& selected_group) {
+  if (entry.group == "/") return "ARTICLE " + entry.message_id;
+  if (!EqualsNoCase(entry.group, selected_group)) return {};
+  return "ARTICLE " + std::to_string(entry.number);
+}
+
+// Requests ahead the articles listed after the one being sent, in listing
+// order, up to the bounds; stops at the first that needs another group.
+void RequestFollowing(MailFormEnv& env) {
+  NntpLink& nntp = *env.nntp;
+  std::int64_t bytes = 0;
+  for (size_t distance = 1; distance <= kAheadArticles; ++distance) {
+    const std::optional<TXoverStatus> next = env.following(distance);
+    if (!next) return;
+    const std::string command = ArticleCommandIn(*next, *env.current_group);
+    if (command.empty()) return;
+    bytes += std::max<std::int64_t>(next->bytes, 0);
+    if (bytes > kAheadBytes) return;
+    if (nntp.IsPending(command)) continue;  // with an earlier article
+    if (!nntp.SendAhead(command, true)) return;
+  }
+}
+
 }  // namespace
 
 void BuildOverviewHeaders(const TXoverStatus& e, std::vector<std::string>& lines,
@@ -227,27 +286,37 @@ SendResult SendMessage(MailFormEnv& env, const TXoverStatus& entry) {
   }
 
   // Article selection.
-  std::string command;
-  if (entry.group == "/") {
-    command = "ARTICLE " + entry.message_id;
-  } else {
-    if (!EqualsNoCase(entry.group, *env.current_group)) {
-      std::string reply;
-      nntp.SendCommand("GROUP " + entry.group, reply);
-      if (reply.empty() || reply[0] != '2') {
-        log("!!! Cannot set group - " + entry.group);
-        return SendLine(env, "-ERR Cannot set group - " + entry.group) ? SendResult::kError
-                                                                       : SendResult::kBroken;
-      }
-      *env.current_group = entry.group;
+  if (entry.group != "/" && !EqualsNoCase(entry.group, *env.current_group)) {
+    // (Any article requested ahead was one of the old group's.)
+    std::string reply;
+    nntp.SendCommand("GROUP " + entry.group, reply);
+    if (reply.empty() || reply[0] != '2') {
+      log("!!! Cannot set group - " + entry.group);
+      return SendLine(env, "-ERR Cannot set group - " + entry.group) ? SendResult::kError
+                                                                     : SendResult::kBroken;
     }
-    command = "ARTICLE " + std::to_string(entry.number);
+    *env.current_group = entry.group;
+  }
+  const std::string command = ArticleCommandIn(entry, *env.current_group);
+  if (env.following) {
+    // The host asks in listing order: the article was requested ahead with
+    // the previous one. Otherwise what was requested ahead is not wanted
+    // now, and this article and the following ones go out afresh.
+    if (!nntp.IsPending(command)) {
+      SkipOwedReplies(nntp);
+      nntp.SendAhead(command, true);
+    }
+    RequestFollowing(env);
   }
 
   std::string reply;
-  nntp.SendCommand(command, reply);
+  Exchange(nntp, command, reply);
   if (reply.empty()) {
     log("!!! Nothing Response ARTICLE");
+    // A reply that comes late would be taken for the reply to the next
+    // command (another article delivered under this one's number): the
+    // session ends, and the POP3 connection with it once this reply is out.
+    nntp.Quit();
     return SendLine(env, "-ERR Nothing Response ARTICLE") ? SendResult::kError
                                                           : SendResult::kBroken;
   }
@@ -284,11 +353,29 @@ SendResult SendMessage(MailFormEnv& env, const TXoverStatus& entry) {
       nntp.Quit();  // the rest of the article would be read as later replies
       return SendLine(env, "-ERR Readln Aborted") ? SendResult::kError : SendResult::kBroken;
     }
-    header += chunk;
     std::string seen = tail + chunk;
     size_t end = HeaderEnd(seen);
+    if (nntp.PendingReplies() > 0) {
+      // Replies to later commands follow this one: an article that ends
+      // before its header does must not run on into them.
+      const size_t stop = TerminatorEnd(tail, chunk);
+      if (stop != std::string::npos && (end == std::string::npos || stop + tail.size() < end)) {
+        log("!!! Readln Aborted");
+        nntp.Quit();
+        return SendLine(env, "-ERR Readln Aborted") ? SendResult::kError : SendResult::kBroken;
+      }
+    }
+    header += chunk;
     if (end != std::string::npos) {
       body = seen.substr(end);
+      if (nntp.PendingReplies() > 0) {
+        // What follows the article's final line is the next reply's.
+        const size_t stop = TerminatorEnd(kCrLf, body);
+        if (stop != std::string::npos && stop < body.size()) {
+          nntp.Unread(std::string_view(body).substr(stop));
+          body.resize(stop);
+        }
+      }
       break;
     }
     tail = std::move(seen);
@@ -342,6 +429,14 @@ SendResult SendMessage(MailFormEnv& env, const TXoverStatus& entry) {
       log("!!! Read Aborted");
       nntp.Quit();
       return SendResult::kBroken;
+    }
+    if (nntp.PendingReplies() > 0) {
+      // What follows the article's final line is the next reply's.
+      const size_t stop = TerminatorEnd(tail, chunk);
+      if (stop != std::string::npos && stop < chunk.size()) {
+        nntp.Unread(std::string_view(chunk).substr(stop));
+        chunk.resize(stop);
+      }
     }
     if (!env.send(fixer.Convert(chunk, converted, terminator))) {
       nntp.Quit();

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,7 +43,21 @@ struct MailFormEnv {
   // Sends bytes to the POP3 client as they are; false when the client is gone.
   std::function<bool(std::string_view)> send;
   std::function<void(const std::string&)> log;  // connection-log line
+  // Pipelining: the entries listed after this one, by distance (1: the
+  // next one), none past the end of the listing. When set, the ARTICLE
+  // commands of the following entries go out while this article streams
+  // (at most kAheadArticles of them and kAheadBytes by their overview
+  // sizes), so that the server has the next article ready when the host
+  // asks for it. Null: one command at a time.
+  std::function<std::optional<TXoverStatus>(std::size_t distance)> following;
 };
+
+// The most articles, and the most bytes by their overview sizes, requested
+// ahead of the one being sent. Replies that the host then does not ask for
+// (it quits, or asks out of order) are read and dropped: the bounds keep
+// that cheap.
+inline constexpr std::size_t kAheadArticles = 8;
+inline constexpr std::int64_t kAheadBytes = std::int64_t{1} << 20;
 
 enum class SendResult {
   kNotConnected,  // the NNTP session is not connected: nothing was sent

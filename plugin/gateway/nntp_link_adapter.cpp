@@ -27,6 +27,15 @@ class OrvaneSockSession : public PopNntpSession {
     return sock_.Connected() && sock_.ReceiveBuffer.find('\n') != std::string::npos;
   }
   bool ReadData(std::string& data) override { return sock_.ReadData(data); }
+  bool SendAhead(const std::string& command, bool block) override {
+    return sock_.SendAhead(command, block);
+  }
+  std::size_t PendingReplies() const override { return sock_.PendingReplies(); }
+  std::string NextPending() const override { return sock_.NextPending(); }
+  bool IsPending(const std::string& command) const override { return sock_.IsPending(command); }
+  void ReadReply(std::string& reply) override { sock_.ReadReply(reply); }
+  bool SkipReply() override { return sock_.SkipReply(); }
+  void Unread(std::string_view bytes) override { sock_.Unread(bytes); }
   // A cancel means that the gateway or the POP3 connection is going away:
   // the session then closes without waiting for the server's goodbye.
   void Quit() override {

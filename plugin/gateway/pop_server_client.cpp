@@ -298,6 +298,12 @@ void TPopServerClient::HandleRetr(std::string_view arg) {
   env.pop_connected = [this] { return Connected(); };
   env.send = [this](std::string_view bytes) { return Connected() && transport_.Send(bytes); };
   env.log = [this](const std::string& line) { host_.Log(line); };
+  if (settings.Pipelining) {
+    const std::int64_t n = MessageNumber(arg);
+    env.following = [this, n](std::size_t distance) {
+      return Entry(n + static_cast<std::int64_t>(distance));
+    };
+  }
   // A cut-short article must not reach the host as a complete message: the
   // connection closes without the final "." line.
   if (SendMessage(env, *entry) == SendResult::kBroken) transport_.Close();
@@ -372,7 +378,12 @@ void TPopServerClient::HandleQuit(std::string_view) {
   // connection no longer holds the NNTP host.
   host_.SetNntpHost(this, std::string());
   Reply("+OK Bye!");
-  if (session_) session_->Quit();
+  if (session_) {
+    // Articles requested ahead that the host did not ask for are read and
+    // dropped, so that QUIT meets its own reply.
+    SkipOwedReplies(*session_);
+    session_->Quit();
+  }
   transport_.Close();
 }
 
