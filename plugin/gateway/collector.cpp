@@ -32,7 +32,36 @@ std::vector<std::string> Words(std::string_view text) {
 
 bool IsEndOfBlock(const std::string& line) { return TrimRight(line) == "."; }
 
+// The group and number of a request key of the form "<" group "/" number ">";
+// false for a request by message-id. Either may come out empty.
+bool RequestByNumber(const std::string& key, std::string& group, std::string& number) {
+  if (key.find('/') == std::string::npos) return false;
+  std::string inner = key.substr(key[0] == '<' ? 1 : 0);
+  inner = inner.substr(0, inner.find('>'));
+  size_t slash = inner.find('/');
+  if (slash != std::string::npos) {
+    group = inner.substr(0, slash);
+    number = inner.substr(slash + 1);
+  }
+  return true;
+}
+
+bool IsHead(const std::string& command) { return command.starts_with("HEAD "); }
+
 }  // namespace
+
+std::string TArticleCollector::FirstCommand(const std::string& key) {
+  if (!IsRequestKey(key)) return "GROUP " + key;
+  std::string group, number;
+  if (!RequestByNumber(key, group, number)) return "HEAD " + key;
+  return group.empty() || number.empty() ? std::string() : "GROUP " + group;
+}
+
+void TArticleCollector::SendNextAhead() {
+  if (next_command_.empty()) return;
+  SendAheadOnce(*env_.nntp, env_.pipelining, next_command_, IsHead(next_command_));
+  next_command_.clear();
+}
 
 void TArticleCollector::SortKeys(std::vector<std::string>& keys) {
   std::stable_sort(keys.begin(), keys.end(), [](const std::string& a, const std::string& b) {
@@ -98,11 +127,23 @@ bool TArticleCollector::Collect() {
     }
   }
 
-  for (const std::string& key : keys) {
-    if (IsSettingKey(key)) continue;
+  // A command sent ahead for a key that is then not collected is read and
+  // dropped on the way out, so that the next command meets its own reply.
+  struct SkipOwedOnExit {
+    NntpLink& nntp;
+    ~SkipOwedOnExit() {
+      if (nntp.Connected()) SkipOwedReplies(nntp);
+    }
+  } skip_owed{*env_.nntp};
+
+  std::erase_if(keys, IsSettingKey);
+  for (size_t i = 0; i < keys.size(); ++i) {
+    const std::string& key = keys[i];
+    next_command_ = env_.pipelining && i + 1 < keys.size() ? FirstCommand(keys[i + 1]) : "";
     if (IsRequestKey(key)) {
       if (!Usable()) continue;
       std::int64_t stop_after = ToInt(env_.state->ReadString(key, "0"));
+      if (stop_after == 1) next_command_.clear();  // no key follows this one
       Progress(key);
       if (FetchRequest(key) == kCollectStop) return false;
       if (env_.state->IsOpen()) env_.state->DeleteKey(key);
@@ -137,7 +178,7 @@ int TArticleCollector::CollectGroup(const std::string& group, std::string& list)
   const std::string stored = list;
 
   std::string reply;
-  nntp.SendCommand("GROUP " + group, reply);
+  Exchange(nntp, "GROUP " + group, reply);
   if (reply.empty() || reply[0] != '2') {
     Log("!!! Cannot set group - " + group);
     // Only "no such group" means the group is gone; other 4xx replies
@@ -190,9 +231,12 @@ int TArticleCollector::CollectGroup(const std::string& group, std::string& list)
     return kCollectNext;
   }
 
-  nntp.SendCommand(s == last ? "XOVER " + std::to_string(s)
-                             : "XOVER " + std::to_string(s) + "-" + std::to_string(last),
-                   reply);
+  const std::string xover = s == last ? "XOVER " + std::to_string(s)
+                                      : "XOVER " + std::to_string(s) + "-" + std::to_string(last);
+  // The next key's first command follows whatever the overview brings.
+  SendAheadOnce(nntp, env_.pipelining, xover, true);
+  if (nntp.IsPending(xover)) SendNextAhead();
+  Exchange(nntp, xover, reply);
   if (reply.empty()) {
     Log("!!! Nothing Response XOVER - " + group);
     nntp.Quit();
@@ -257,25 +301,27 @@ int TArticleCollector::FetchRequest(const std::string& key) {
 
   std::string reply;
   std::string group, number;
-  const bool by_number = key.find('/') != std::string::npos;
+  const bool by_number = RequestByNumber(key, group, number);
   if (by_number) {
-    std::string inner = key.substr(key[0] == '<' ? 1 : 0);
-    inner = inner.substr(0, inner.find('>'));
-    size_t slash = inner.find('/');
-    if (slash != std::string::npos) {
-      group = inner.substr(0, slash);
-      number = inner.substr(slash + 1);
-    }
     if (!group.empty() && !number.empty()) {
+      // HEAD does not depend on GROUP's reply (it is not examined), nor does
+      // the next key's first command on HEAD's: all three go out together.
+      const std::string select = "GROUP " + group, head = "HEAD " + number;
+      SendAheadOnce(nntp, env_.pipelining, select, false);
+      if (nntp.IsPending(select)) SendAheadOnce(nntp, env_.pipelining, head, true);
+      if (nntp.IsPending(head)) SendNextAhead();
       std::string group_reply;
-      nntp.SendCommand("GROUP " + group, group_reply);
+      Exchange(nntp, select, group_reply);
       // The session's selected group changed: later ARTICLE commands by
       // number must select their own group again.
       *env_.current_group = (!group_reply.empty() && group_reply[0] == '2') ? group : "";
-      nntp.SendCommand("HEAD " + number, reply);
+      Exchange(nntp, head, reply);
     }
   } else {
-    nntp.SendCommand("HEAD " + key, reply);
+    const std::string head = "HEAD " + key;
+    SendAheadOnce(nntp, env_.pipelining, head, true);
+    if (nntp.IsPending(head)) SendNextAhead();
+    Exchange(nntp, head, reply);
   }
 
   if (reply.empty() || reply[0] != '2') {

@@ -36,6 +36,10 @@ struct CollectEnv {
 
   int expire = 100;             // setting "Expire": newest articles offered per group; 0 = all
   bool download_group = false;  // setting "DownloadGroup"
+  // Setting "Pipelining": the first command of the next key goes out
+  // together with the last command of this key that is sent whatever the
+  // replies say (after XOVER, after HEAD), instead of after its reply.
+  bool pipelining = false;
   // Reads the news.ini of the host folder current when the connection opened;
   // nothing when the folder has none (identifier with "!" or "#", no file).
   // Called only when `download_group` is on.
@@ -102,9 +106,15 @@ class TArticleCollector {
   // Lines that arrive without a wait between two pumps and progress notices.
   static constexpr int kStreamedLines = 64;
   bool AddToIndex(const std::string& entry_line, std::int64_t size);
+  // The first command that the key sends (GROUP or HEAD); empty when the
+  // key sends none.
+  static std::string FirstCommand(const std::string& key);
+  // Sends next_command_ ahead (once), when pipelining.
+  void SendNextAhead();
 
   CollectEnv& env_;
-  std::string line_out_;  // reused for listing lines and progress texts
+  std::string next_command_;  // the first command of the next key; empty: none
+  std::string line_out_;      // reused for listing lines and progress texts
 };
 
 // Marks entry `entry` read in the state section (DELE): the group's value

@@ -240,6 +240,7 @@ CollectEnv TPopServerClient::MakeCollectEnv() {
   env.current_group = &current_group_;
   env.expire = settings.Expire;
   env.download_group = settings.DownloadGroup;
+  env.pipelining = settings.Pipelining;
   env.current_folder = [this]() -> std::optional<NewsFolder> {
     if (host_folder_.find('!') != std::string::npos) return std::nullopt;
     return host_.ReadNewsFolder(host_folder_);

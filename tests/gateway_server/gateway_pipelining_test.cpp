@@ -120,17 +120,23 @@ std::string ArticleReply(int n) {
 
 TEST_F(GatewayPipeliningTest, HostGetsTheRepliesAndMarksOfOneCommandAtATime) {
   auto& store = nntp_.store();
-  store.AddGroup("comp.other");
-  store.AddGroup("comp.test");
+  for (const char* group : {"comp.other", "comp.test", "comp.zzz"}) store.AddGroup(group);
   for (int i = 1; i <= 2; ++i) {
     store.AddArticle(store.MakeArticle("<o" + std::to_string(i) + "@x>", "comp.other",
                                        "Other " + std::to_string(i), "Other body\r\n.\r\nend\r\n"));
+    store.AddArticle(store.MakeArticle("<z" + std::to_string(i) + "@x>", "comp.zzz", "Z", "Z\r\n"));
   }
   for (int i = 1; i <= 4; ++i) {
     store.AddArticle(store.MakeArticle("<t" + std::to_string(i) + "@x>", "comp.test",
                                        "Test " + std::to_string(i), "Test body\r\n"));
   }
-  // Messages 1 and 2 are comp.other 1 and 2, messages 3 to 6 comp.test 1 to 4.
+  // The collection: two requests (by group and number, by message-id), a
+  // group gone from the server, a group, a group listed from its first
+  // article, a group without news. Messages: 1 comp.test 3 (request), 2
+  // <t2@x> (request), 3 and 4 comp.other 1 and 2, 5 to 8 comp.test 1 to 4.
+  const std::string state_before =
+      "<comp.test/3>=0\r\n<t2@x>=0\r\ncomp.gone=[1-5]1\r\ncomp.other=\r\n"
+      "comp.test=[1-1]\r\ncomp.zzz=[1-2]1-2";
   struct Case {
     const char* name;
     std::vector<std::string> commands;
@@ -139,14 +145,16 @@ TEST_F(GatewayPipeliningTest, HostGetsTheRepliesAndMarksOfOneCommandAtATime) {
   const Case cases[] = {
       {"in listing order",
        {"RETR 1", "DELE 1", "RETR 2", "DELE 2", "RETR 3", "DELE 3", "RETR 4", "DELE 4", "RETR 5",
-        "DELE 5", "RETR 6", "DELE 6", "QUIT"},
+        "DELE 5", "RETR 6", "DELE 6", "RETR 7", "DELE 7", "RETR 8", "DELE 8", "QUIT"},
        ""},
       {"out of order, again and skipping",
-       {"RETR 2", "DELE 2", "RETR 1", "DELE 1", "RETR 5", "TOP 6 0", "UIDL 6", "RETR 4", "DELE 4",
-        "RETR 4", "RETR 6", "DELE 6", "RETR 9", "QUIT"},
+       {"RETR 4", "DELE 4", "RETR 3", "DELE 3", "RETR 7", "TOP 8 0", "UIDL 8", "RETR 6", "DELE 6",
+        "RETR 6", "RETR 8", "DELE 8", "RETR 2", "RETR 9", "QUIT"},
        ""},
-      {"quits in the middle", {"RETR 1", "DELE 1", "RETR 3", "DELE 3", "QUIT"}, "ARTICLE 4"},
-      {"hangs up in the middle", {"RETR 3", "DELE 3", "RETR 4", kHangUp}, "ARTICLE 4"},
+      {"quits in the middle",
+       {"RETR 1", "DELE 1", "RETR 3", "DELE 3", "RETR 5", "DELE 5", "QUIT"},
+       "ARTICLE 4"},
+      {"hangs up in the middle", {"RETR 5", "DELE 5", "RETR 6", kHangUp}, "ARTICLE 4"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -154,7 +162,7 @@ TEST_F(GatewayPipeliningTest, HostGetsTheRepliesAndMarksOfOneCommandAtATime) {
     std::vector<std::string> log[2];
     for (int pipelining = 0; pipelining <= 1; ++pipelining) {
       SCOPED_TRACE(pipelining ? "pipelining" : "one at a time");
-      WriteState("comp.other=\r\ncomp.test=[1-1]");
+      WriteState(state_before);
       StartGateway(pipelining == 1);
       const int connection = nntp_.ConnectionCount();
       transcript[pipelining] = Dialogue(c.commands);
@@ -174,7 +182,7 @@ TEST_F(GatewayPipeliningTest, HostGetsTheRepliesAndMarksOfOneCommandAtATime) {
     EXPECT_EQ(transcript[1], transcript[0]);
     EXPECT_EQ(state[1], state[0]);
     EXPECT_EQ(log[1], log[0]);
-    if (c.commands.front() == "RETR 1" || c.commands.front() == "RETR 2") {
+    if (c.commands.front() != "RETR 5") {
       // The dot-stuffed line of comp.other's articles came through.
       EXPECT_NE(transcript[0].find("Other body\n..\nend\n"), std::string::npos) << transcript[0];
     }
@@ -267,6 +275,71 @@ TEST_F(GatewayPipeliningTest, ServerFaultsWithArticlesInFlight) {
     ASSERT_TRUE(AllClosed());
     EXPECT_EQ(ReadState(),
               "[" + account_ + "]\r\ncomp.test=[1-3]" + std::string(c.marks) + "\r\n\r\n");
+  }
+  EXPECT_TRUE(nntp_.Errors().empty()) << nntp_.Errors().front();
+}
+
+TEST_F(GatewayPipeliningTest, ServerFaultsWithGroupsInFlight) {
+  // GROUP comp.b goes out with XOVER of comp.a; then the server ...
+  struct Case {
+    const char* name;
+    std::function<void(orvane::test::NntpScript&)> then;
+    const char* listing;  // the lines after "+OK Collecting Articles in ..."
+    const char* state;    // the values of comp.a and comp.b afterwards
+  };
+  const Case cases[] = {
+      {"refuses the overview of the first group",
+       [](orvane::test::NntpScript& s) {
+         s.Line("503 overview unavailable").Line("211 3 1 4 comp.b").Expect("XOVER 2-4");
+         s.Lines({"224 overview", "4\tB4\tf\td\t<b4@x>\t\t300\t4\t", "."});
+         s.On("QUIT", "205 bye").Close();
+       },
+       "1 SIZE\n.\n", "comp.a=\r\ncomp.b=[1-4]1-3"},
+      {"refuses the group in flight",
+       [](orvane::test::NntpScript& s) {
+         s.Lines({"224 overview", "1\tA1\tf\td\t<a1@x>\t\t300\t4\t", "."});
+         s.Line("411 no such group").On("QUIT", "205 bye").Close();
+       },
+       "1 SIZE\n.\n", "comp.a=[1-2]\r\ncomp.b="},
+      {"closes inside the overview",
+       [](orvane::test::NntpScript& s) {
+         s.Lines({"224 overview", "1\tA1\tf\td\t<a1@x>\t\t300\t4\t"}).Close();
+       },
+       "1 SIZE\n-ERR Cannot collect articles\n<closed>\n", "comp.a=\r\ncomp.b=[1-3]1"},
+      {"stalls", [](orvane::test::NntpScript&) {}, "-ERR Cannot collect articles\n<closed>\n",
+       "comp.a=\r\ncomp.b=[1-3]1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteState("comp.a=\r\ncomp.b=[1-3]1");
+    StartGateway(true, 1);
+    auto& script = nntp_.AddConnection()
+                       .Line("200 scripted ready")
+                       .On("MODE READER", "200 reader")
+                       .On("GROUP comp.a", "211 2 1 2 comp.a")
+                       .Expect("XOVER 1-2")
+                       .Expect("GROUP comp.b");
+    c.then(script);
+    PopClient pop(form_->ListeningPort());
+    pop.ReadLine();
+    EXPECT_EQ(pop.Ask("USER " + account_), "+OK Connecting to NNTP Server");
+    EXPECT_EQ(pop.Ask("PASS pw"), "+OK Connected to NNTP Server");
+    EXPECT_EQ(pop.Ask("LIST"), "+OK Collecting Articles in " + account_);
+    std::string listing;
+    for (std::string line; line != "." && line != "<closed>";) {
+      line = pop.ReadLine();
+      listing += line + "\n";
+    }
+    std::string expected = c.listing;
+    if (const size_t at = expected.find("SIZE"); at != std::string::npos) {
+      expected.replace(at, 4, std::to_string(300 + 17 + account_.size() + 2 + 19 + 2));
+    }
+    EXPECT_EQ(listing, expected);
+    if (listing.ends_with(".\n")) {
+      EXPECT_EQ(pop.Ask("QUIT"), "+OK Bye!");
+    }
+    ASSERT_TRUE(AllClosed());
+    EXPECT_EQ(ReadState(), "[" + account_ + "]\r\n" + c.state + "\r\n\r\n");
   }
   EXPECT_TRUE(nntp_.Errors().empty()) << nntp_.Errors().front();
 }
