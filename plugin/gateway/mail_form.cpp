@@ -167,30 +167,118 @@ bool TerminatorAtSeam(std::string_view tail, std::string_view chunk) {
   return HasTerminator(seam);
 }
 
-// The ARTICLE command of an entry, given the group selected on the session:
-// by message-id for an entry fetched by message-id, else by number when the
-// entry's group is the selected one; empty when a GROUP must come first.
-std::string ArticleCommandIn(const TXoverStatus& entry, const std::string& selected_group) {
+// The ARTICLE command of an entry: by message-id for an entry fetched by
+// message-id, else by number in the entry's group.
+std::string ArticleCommand(const TXoverStatus& entry) {
   if (entry.group == "/") return "ARTICLE " + entry.message_id;
-  if (!EqualsNoCase(entry.group, selected_group)) return {};
   return "ARTICLE " + std::to_string(entry.number);
 }
 
-// Requests ahead the articles listed after the one being sent, in listing
-// order, up to the bounds; stops at the first that needs another group.
-void RequestFollowing(MailFormEnv& env) {
+// Sends ahead the commands of entry `message`: a GROUP first when its group
+// is not the one selected after what went ahead before it. False when
+// nothing went out.
+bool RequestAhead(MailFormEnv& env, const TXoverStatus& entry, std::int64_t message) {
+  using Select = TArticlesAhead::Select;
   NntpLink& nntp = *env.nntp;
-  std::int64_t bytes = 0;
-  for (size_t distance = 1; distance <= kAheadArticles; ++distance) {
-    const std::optional<TXoverStatus> next = env.following(distance);
-    if (!next) return;
-    const std::string command = ArticleCommandIn(*next, *env.current_group);
-    if (command.empty()) return;
-    bytes += std::max<std::int64_t>(next->bytes, 0);
-    if (bytes > kAheadBytes) return;
-    if (nntp.IsPending(command)) continue;  // with an earlier article
-    if (!nntp.SendAhead(command, true)) return;
+  TArticlesAhead& ahead = *env.ahead;
+  Select select = Select::kNone;
+  if (entry.group != "/") {
+    if (!EqualsNoCase(entry.group, ahead.group_after)) {
+      select = Select::kLogged;
+    } else if (!EqualsNoCase(entry.group, ahead.server_group_after)) {
+      select = Select::kSilent;
+    }
   }
+  if (select != Select::kNone && !nntp.SendAhead("GROUP " + entry.group, false)) return false;
+  if (!nntp.SendAhead(ArticleCommand(entry), true)) {
+    if (select != Select::kNone) {
+      // A GROUP owed without its ARTICLE would put the record out of step.
+      SkipOwedReplies(nntp);
+      ahead.articles.clear();
+    }
+    return false;
+  }
+  ahead.articles.push_back({message, select, std::max<std::int64_t>(entry.bytes, 0)});
+  if (select != Select::kNone) ahead.group_after = ahead.server_group_after = entry.group;
+  return true;
+}
+
+// Requests ahead the entries listed after those requested already, up to
+// the bounds.
+void RequestFollowing(MailFormEnv& env) {
+  TArticlesAhead& ahead = *env.ahead;
+  std::int64_t bytes = 0;
+  for (const auto& a : ahead.articles) bytes += a.bytes;
+  bytes -= ahead.articles.front().bytes;  // the one being sent does not count
+  for (std::int64_t next = ahead.articles.back().message + 1; ahead.articles.size() <= ahead.window;
+       ++next) {
+    const std::optional<TXoverStatus> entry = env.listed(next);
+    if (!entry) return;
+    bytes += std::max<std::int64_t>(entry->bytes, 0);
+    if (bytes > kAheadBytes) return;
+    if (!RequestAhead(env, *entry, next)) return;
+  }
+}
+
+// Pipelined selection and request of `entry`: its commands went out ahead
+// with an earlier article, or go out now, followed by those of the entries
+// listed after it. `reply` receives the reply to ARTICLE. False when the
+// GROUP before it was refused (`reply` then holds that refusal).
+bool PipelinedArticle(MailFormEnv& env, const TXoverStatus& entry, std::string& reply) {
+  NntpLink& nntp = *env.nntp;
+  TArticlesAhead& ahead = *env.ahead;
+  if (nntp.PendingReplies() != ahead.Commands()) {
+    // The session was used otherwise since (LIST, a new login).
+    SkipOwedReplies(nntp);
+    ahead.articles.clear();
+  }
+  // Articles that the host passed over are dropped; all of them when it
+  // asks for an earlier one, or when a dropped one selected a group (what
+  // follows it was planned with that group selected as the host sees it).
+  while (!ahead.articles.empty() && ahead.articles.front().message != env.message) {
+    if (ahead.articles.front().message > env.message ||
+        ahead.articles.front().select != TArticlesAhead::Select::kNone) {
+      SkipOwedReplies(nntp);
+      ahead.articles.clear();
+      break;
+    }
+    const bool skipped = nntp.SkipReply();
+    ahead.articles.pop_front();
+    if (!skipped) {
+      nntp.Quit();
+      ahead.articles.clear();
+    }
+  }
+  if (!ahead.articles.empty()) {
+    ahead.window = std::min(ahead.window * 2, kAheadArticles);
+  } else {
+    ahead.window = kAheadArticlesFirst;
+    ahead.group_after = *env.current_group;
+    ahead.server_group_after = nntp.SelectedGroup();
+    if (!RequestAhead(env, entry, env.message)) {
+      reply.clear();
+      return true;
+    }
+  }
+  RequestFollowing(env);
+  const TArticlesAhead::Article mine = ahead.articles.front();
+  ahead.articles.pop_front();
+  if (mine.select != TArticlesAhead::Select::kNone) {
+    if (mine.select == TArticlesAhead::Select::kLogged) {
+      nntp.ReadReply(reply);
+    } else {
+      nntp.TakeReply(reply);
+    }
+    if (reply.empty() || reply[0] != '2') {
+      // What went out after it was meant for that group.
+      SkipOwedReplies(nntp);
+      ahead.articles.clear();
+      return false;
+    }
+    *env.current_group = entry.group;
+  }
+  nntp.ReadReply(reply);
+  return true;
 }
 
 }  // namespace
@@ -286,31 +374,25 @@ SendResult SendMessage(MailFormEnv& env, const TXoverStatus& entry) {
   }
 
   // Article selection.
-  if (entry.group != "/" && !EqualsNoCase(entry.group, *env.current_group)) {
-    // (Any article requested ahead was one of the old group's.)
-    std::string reply;
-    nntp.SendCommand("GROUP " + entry.group, reply);
-    if (reply.empty() || reply[0] != '2') {
+  std::string reply;
+  if (env.ahead != nullptr) {
+    if (!PipelinedArticle(env, entry, reply)) {
       log("!!! Cannot set group - " + entry.group);
       return SendLine(env, "-ERR Cannot set group - " + entry.group) ? SendResult::kError
                                                                      : SendResult::kBroken;
     }
-    *env.current_group = entry.group;
-  }
-  const std::string command = ArticleCommandIn(entry, *env.current_group);
-  if (env.following) {
-    // The host asks in listing order: the article was requested ahead with
-    // the previous one. Otherwise what was requested ahead is not wanted
-    // now, and this article and the following ones go out afresh.
-    if (!nntp.IsPending(command)) {
-      SkipOwedReplies(nntp);
-      nntp.SendAhead(command, true);
+  } else {
+    if (entry.group != "/" && !EqualsNoCase(entry.group, *env.current_group)) {
+      nntp.SendCommand("GROUP " + entry.group, reply);
+      if (reply.empty() || reply[0] != '2') {
+        log("!!! Cannot set group - " + entry.group);
+        return SendLine(env, "-ERR Cannot set group - " + entry.group) ? SendResult::kError
+                                                                       : SendResult::kBroken;
+      }
+      *env.current_group = entry.group;
     }
-    RequestFollowing(env);
+    nntp.SendCommand(ArticleCommand(entry), reply);
   }
-
-  std::string reply;
-  Exchange(nntp, command, reply);
   if (reply.empty()) {
     log("!!! Nothing Response ARTICLE");
     // A reply that comes late would be taken for the reply to the next

@@ -57,12 +57,20 @@ class NntpLink {
   // sent ahead; `reply` is empty when none came. A block that follows is the
   // caller's to read.
   virtual void ReadReply(std::string& reply) { reply.clear(); }
+  // The same without the log lines, and the log lines of an exchange whose
+  // reply was taken so, told at its turn (reply empty: the command alone).
+  virtual void TakeReply(std::string& reply) { reply.clear(); }
+  virtual void LogExchange(const std::string& /*command*/, const std::string& /*reply*/) {}
   // Reads and drops the whole reply of the oldest command sent ahead. False
   // when it did not come: the replies are out of step.
   virtual bool SkipReply() { return false; }
   // Puts bytes handed out by ReadData back in front of what is still to be
   // read: the bytes after the end of a block belong to the next reply.
   virtual void Unread(std::string_view /*bytes*/) {}
+  // The group that the server has selected, as its last positive reply to
+  // a GROUP said, whether that reply was read, taken or skipped; empty when
+  // none has come yet on this connection.
+  virtual std::string SelectedGroup() const { return {}; }
 
   // The server's host name and port, as used for the server key.
   virtual std::string Host() const = 0;

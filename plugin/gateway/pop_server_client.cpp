@@ -300,10 +300,9 @@ void TPopServerClient::HandleRetr(std::string_view arg) {
   env.send = [this](std::string_view bytes) { return Connected() && transport_.Send(bytes); };
   env.log = [this](const std::string& line) { host_.Log(line); };
   if (settings.Pipelining) {
-    const std::int64_t n = MessageNumber(arg);
-    env.following = [this, n](std::size_t distance) {
-      return Entry(n + static_cast<std::int64_t>(distance));
-    };
+    env.message = MessageNumber(arg);
+    env.listed = [this](std::int64_t message) { return Entry(message); };
+    env.ahead = &articles_ahead_;
   }
   // A cut-short article must not reach the host as a complete message: the
   // connection closes without the final "." line.

@@ -300,7 +300,11 @@ bool TOrvaneSock::IsPending(const std::string& command) const {
                      [&](const Ahead& a) { return a.command == command; });
 }
 
-void TOrvaneSock::ReadReply(std::string& reply) {
+void TOrvaneSock::ReadReply(std::string& reply) { ReadOwedReply(reply, true); }
+
+void TOrvaneSock::TakeReply(std::string& reply) { ReadOwedReply(reply, false); }
+
+void TOrvaneSock::ReadOwedReply(std::string& reply, bool log) {
   reply.clear();
   if (ahead_.empty()) {
     failure_ = "No reply owed";
@@ -315,16 +319,23 @@ void TOrvaneSock::ReadReply(std::string& reply) {
   // As SendCommand: a server that has closed since the last exchange gets
   // no line in the log.
   if (ReceiveBuffer.find('\n') == std::string::npos && ClosedSinceLastExchange()) return;
-  LogCommand(next.command);
-  if (ReadLine(reply)) Log(Trim(reply));
+  if (log) LogCommand(next.command);
+  if (ReadLine(reply) && log) Log(Trim(reply));
 }
 
-bool TOrvaneSock::SkipReply() {
+void TOrvaneSock::LogExchange(const std::string& command, const std::string& reply) {
+  LogCommand(command);
+  if (!reply.empty()) Log(Trim(reply));
+}
+
+bool TOrvaneSock::SkipReply(std::string* status) {
+  if (status != nullptr) status->clear();
   if (ahead_.empty()) return true;
   const Ahead next = std::move(ahead_.front());
   ahead_.pop_front();
   std::string line;
   if (!ReadLine(line)) return false;
+  if (status != nullptr) *status = line;
   if (!next.block || line[0] != '2') return true;
   return SkipBlock();
 }

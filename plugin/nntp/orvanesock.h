@@ -144,10 +144,17 @@ class TOrvaneSock {
   // connection is closed, or when nothing is owed), and logs the command and
   // the reply. The block that may follow is the caller's to read.
   void ReadReply(std::string& reply);
+  // The same, logging nothing: for a reply whose exchange is told later
+  // (LogExchange), or never.
+  void TakeReply(std::string& reply);
+  // Logs a command and its reply as SendCommand does (reply empty: the
+  // command alone), for an exchange whose reply was taken ahead of its turn.
+  void LogExchange(const std::string& command, const std::string& reply);
   // Reads the whole reply of the oldest command sent ahead (its block
-  // included) and drops it, logging nothing. False when it does not come
-  // (time-out, cancel, close): the replies are out of step from then on.
-  bool SkipReply();
+  // included) and drops it, logging nothing; `status` (optional) receives
+  // its first line. False when it does not come (time-out, cancel, close):
+  // the replies are out of step from then on.
+  bool SkipReply(std::string* status = nullptr);
   // Puts bytes that ReadData handed out back in front of ReceiveBuffer: what
   // follows the end of a block belongs to the next reply.
   void Unread(std::string_view bytes) { ReceiveBuffer.PutBack(bytes); }
@@ -207,6 +214,8 @@ class TOrvaneSock {
   // connected flag follows the socket); bytes waiting go to ReceiveBuffer.
   bool ClosedSinceLastExchange();
   void LogCommand(const std::string& command);
+  // ReadReply, with or without the log lines.
+  void ReadOwedReply(std::string& reply, bool log);
   bool SendBytes(std::string_view bytes);
   void Log(const std::string& text);
   void LogSocketError(int code);

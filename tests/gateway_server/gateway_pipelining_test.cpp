@@ -155,6 +155,9 @@ TEST_F(GatewayPipeliningTest, HostGetsTheRepliesAndMarksOfOneCommandAtATime) {
        {"RETR 1", "DELE 1", "RETR 3", "DELE 3", "RETR 5", "DELE 5", "QUIT"},
        "ARTICLE 4"},
       {"hangs up in the middle", {"RETR 5", "DELE 5", "RETR 6", kHangUp}, "ARTICLE 4"},
+      {"lists again in the middle",
+       {"RETR 3", "DELE 3", "RETR 5", "STAT", "LIST", "RETR 1", "DELE 1", "RETR 4", "QUIT"},
+       ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -280,7 +283,9 @@ TEST_F(GatewayPipeliningTest, ServerFaultsWithArticlesInFlight) {
 }
 
 TEST_F(GatewayPipeliningTest, ServerFaultsWithGroupsInFlight) {
-  // GROUP comp.b goes out with XOVER of comp.a; then the server ...
+  // GROUP comp.a and GROUP comp.b go out together; each group with news is
+  // then selected again, just before its XOVER. Then the server ...
+  const char* a1 = "1\tA1\tf\td\t<a1@x>\t\t300\t4\t";
   struct Case {
     const char* name;
     std::function<void(orvane::test::NntpScript&)> then;
@@ -290,20 +295,34 @@ TEST_F(GatewayPipeliningTest, ServerFaultsWithGroupsInFlight) {
   const Case cases[] = {
       {"refuses the overview of the first group",
        [](orvane::test::NntpScript& s) {
-         s.Line("503 overview unavailable").Line("211 3 1 4 comp.b").Expect("XOVER 2-4");
-         s.Lines({"224 overview", "4\tB4\tf\td\t<b4@x>\t\t300\t4\t", "."});
+         s.Lines({"211 2 1 2 comp.a", "211 3 1 4 comp.b"});
+         s.Expect("GROUP comp.a").Expect("XOVER 1-2").Expect("GROUP comp.b").Expect("XOVER 2-4");
+         s.Lines({"211 2 1 2 comp.a", "503 overview unavailable", "211 3 1 4 comp.b",
+                  "224 overview", "4\tB4\tf\td\t<b4@x>\t\t300\t4\t", "."});
          s.On("QUIT", "205 bye").Close();
        },
        "1 SIZE\n.\n", "comp.a=\r\ncomp.b=[1-4]1-3"},
-      {"refuses the group in flight",
-       [](orvane::test::NntpScript& s) {
-         s.Lines({"224 overview", "1\tA1\tf\td\t<a1@x>\t\t300\t4\t", "."});
-         s.Line("411 no such group").On("QUIT", "205 bye").Close();
+      {"answers that the second group is gone",
+       [a1](orvane::test::NntpScript& s) {
+         s.Lines({"211 2 1 2 comp.a", "411 no such group"});
+         s.Expect("GROUP comp.a").Expect("XOVER 1-2");
+         s.Lines({"211 2 1 2 comp.a", "224 overview", a1, "."}).On("QUIT", "205 bye").Close();
        },
        "1 SIZE\n.\n", "comp.a=[1-2]\r\ncomp.b="},
+      {"answers that the first group is gone when selected again",
+       [a1](orvane::test::NntpScript& s) {
+         s.Lines({"211 2 1 2 comp.a", "211 3 1 4 comp.b"});
+         s.Expect("GROUP comp.a").Expect("XOVER 1-2").Expect("GROUP comp.b").Expect("XOVER 2-4");
+         s.Lines({"411 no such group", "224 overview", a1, ".", "211 3 1 4 comp.b", "224 overview",
+                  "4\tB4\tf\td\t<b4@x>\t\t300\t4\t", "."});
+         s.On("QUIT", "205 bye").Close();
+       },
+       "1 SIZE\n.\n", "comp.a=\r\ncomp.b=[1-4]1-3"},
       {"closes inside the overview",
-       [](orvane::test::NntpScript& s) {
-         s.Lines({"224 overview", "1\tA1\tf\td\t<a1@x>\t\t300\t4\t"}).Close();
+       [a1](orvane::test::NntpScript& s) {
+         s.Lines({"211 2 1 2 comp.a", "211 3 1 4 comp.b"});
+         s.Expect("GROUP comp.a").Expect("XOVER 1-2").Expect("GROUP comp.b").Expect("XOVER 2-4");
+         s.Lines({"211 2 1 2 comp.a", "224 overview", a1}).Close();
        },
        "1 SIZE\n-ERR Cannot collect articles\n<closed>\n", "comp.a=\r\ncomp.b=[1-3]1"},
       {"stalls", [](orvane::test::NntpScript&) {}, "-ERR Cannot collect articles\n<closed>\n",
@@ -316,8 +335,7 @@ TEST_F(GatewayPipeliningTest, ServerFaultsWithGroupsInFlight) {
     auto& script = nntp_.AddConnection()
                        .Line("200 scripted ready")
                        .On("MODE READER", "200 reader")
-                       .On("GROUP comp.a", "211 2 1 2 comp.a")
-                       .Expect("XOVER 1-2")
+                       .Expect("GROUP comp.a")
                        .Expect("GROUP comp.b");
     c.then(script);
     PopClient pop(form_->ListeningPort());
