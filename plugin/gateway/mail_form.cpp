@@ -12,8 +12,12 @@ namespace {
 
 constexpr std::string_view kCrLf = "\r\n";
 
+// The reply line and the message go out in one write: the host, waiting
+// for the reply, then wakes once for both.
 bool SendOctets(MailFormEnv& env, const std::string& text) {
-  return env.send("+OK " + std::to_string(text.size()) + " octets\r\n") && env.send(text);
+  std::string reply = "+OK " + std::to_string(text.size()) + " octets\r\n";
+  reply += text;
+  return env.send(reply);
 }
 
 bool SendLine(MailFormEnv& env, const std::string& line) {
@@ -486,16 +490,16 @@ SendResult SendMessage(MailFormEnv& env, const TXoverStatus& entry) {
       }
     }
   }
-  if (!SendLine(env, "+OK " + std::to_string(size) + " octets")) return SendResult::kBroken;
   lines.push_back("X-Orvane-Server: " + server_key);
   lines.push_back("X-Orvane-To: " + entry.group);
   lines.emplace_back();
 
-  // The header and the first body bytes go out together.
+  // The reply line, the header and the first body bytes go out together.
   LineEndFixer fixer;
   std::string converted;
   bool terminator = false;
-  std::string first = JoinCrLf(lines);
+  std::string first = "+OK " + std::to_string(size) + " octets\r\n";
+  first += JoinCrLf(lines);
   first += fixer.Convert(body, converted, terminator);
   if (!env.send(first)) return SendResult::kBroken;
 

@@ -341,8 +341,9 @@ bool TOrvaneSock::SkipReply(std::string* status) {
 }
 
 bool TOrvaneSock::ClosedSinceLastExchange() {
-  return socket_.WaitReadable(0) == plat::net::WaitResult::kReady &&
-         ReadAvailable(ReceiveBuffer.AppendTarget()) == ReadResult::kFailed;
+  // A read that finds nothing costs no more than asking whether there is
+  // something; one that finds bytes keeps them.
+  return ReadAvailable(ReceiveBuffer.AppendTarget()) == ReadResult::kFailed;
 }
 
 void TOrvaneSock::LogCommand(const std::string& command) {
