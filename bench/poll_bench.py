@@ -1,7 +1,8 @@
 """End-to-end polls through the stand-in host, timed: the host's own "poll"
 of a news mailbox whose POP3 account is the plug-in's gateway, from the
-command to the host's "poll ... ok" line (collection, retrieval of every
-message, storing and filing included).
+command to the host's "poll ... ok" line: collection, retrieval of every
+message and storing it in the inbox (the mailbox has no sorting rules, so
+the host keeps one file per message, as slrnpull keeps one per article).
 
     python3 bench/poll_bench.py measure --json OUT [--label TEXT] [--reps N]
         [--inn-port P --inn-group G] [--slrnpull] [--source PATH]
@@ -86,10 +87,8 @@ def host_poll(harness, server_port, state, expire, pipelining):
             "[General]\r\nCurrProfile=0\r\n\r\n[Account]\r\nMailServer=127.0.0.1\r\n"
             "POP3Port=%d\r\nUserID=%s\r\nPOP3Password=x\r\n")
             % (host.pop3_port, harness.pop3_user(server_port)))
-        # Every message is filed into one folder by its routing header.
-        host.write(MAILBOX + "/IFilter.def", (
-            "Version=1\r\n:Begin \"\"\r\n!M:%s\\news\\\r\n@1:X-Orvane-Server:%s\tO\tI\r\n"
-            ":End \"\"\r\n") % (MAILBOX, host.key))
+        # No sorting rules: the messages stay in the inbox, one file each,
+        # as slrnpull keeps one file per article in its spool.
         start = time.monotonic()
         host.send("poll " + MAILBOX)
         line = host.expect("poll ", timeout=POLL_TIMEOUT)
