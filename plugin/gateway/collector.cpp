@@ -144,9 +144,13 @@ void TArticleCollector::GroupReply(const std::string& group, std::string& reply,
   if (ahead_.empty() || ahead_.front().group != group ||
       (!ahead_.front().read && nntp.NextPending() != command)) {
     // Nothing went out ahead for this group (or the session lost it):
-    // one command at a time.
+    // one command at a time, and the next groups go out ahead after it.
     SkipOwedReplies(nntp);
     ahead_.clear();
+    if (keys_ != nullptr) {
+      const auto at = std::find(keys_->begin(), keys_->end(), group);
+      if (at != keys_->end()) next_key_ = static_cast<size_t>(at - keys_->begin()) + 1;
+    }
     Exchange(nntp, command, reply);
     selected_ = group;
     mine = Ahead();
@@ -214,7 +218,9 @@ void TArticleCollector::SendOverviewsAhead(Ahead& mine, const std::string& xover
   };
   send(mine, xover);
   for (Ahead& a : ahead_) {
-    if (!Positive(a.reply) || env_.state == nullptr || !env_.state->IsOpen()) continue;
+    if (a.reselected || !Positive(a.reply) || env_.state == nullptr || !env_.state->IsOpen()) {
+      continue;
+    }
     const GroupPlan plan = PlanGroup(a.reply, env_.state->ReadString(a.group, ""), env_.expire);
     if (plan.HasNews()) send(a, plan.Xover());
   }
@@ -301,6 +307,9 @@ bool TArticleCollector::Collect() {
   } skip_owed{*env_.nntp};
 
   std::erase_if(keys, IsSettingKey);
+  // Replies still owed (articles requested ahead by an earlier RETR) go
+  // first, so that what goes out ahead now is all the collection's.
+  if (env_.pipelining && env_.nntp->Connected()) SkipOwedReplies(*env_.nntp);
   // The newsgroups follow the requests; their GROUP commands go out ahead
   // from the first one on (GroupReply).
   keys_ = &keys;

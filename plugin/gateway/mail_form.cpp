@@ -274,8 +274,13 @@ bool PipelinedArticle(MailFormEnv& env, const TXoverStatus& entry, std::string& 
       nntp.TakeReply(reply);
     }
     if (reply.empty() || reply[0] != '2') {
-      // What went out after it was meant for that group.
-      SkipOwedReplies(nntp);
+      // What went out after it was meant for that group. A reply that did
+      // not come at all leaves the replies out of step: the session ends.
+      if (reply.empty()) {
+        nntp.Quit();
+      } else {
+        SkipOwedReplies(nntp);
+      }
       ahead.articles.clear();
       return false;
     }

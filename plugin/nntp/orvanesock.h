@@ -23,8 +23,13 @@
 // later; the server answers in the order of the commands. A command sent
 // ahead is logged when its reply is read, just before that reply, so the log
 // reads as if every command had been sent after the previous reply; one
-// whose reply is skipped (SkipReply) is not logged at all. SendCommand first
-// skips the replies still owed, so that it always reads its own.
+// whose reply is skipped (SkipReply) is not logged at all, and one whose
+// reply is taken (TakeReply) is logged when the caller tells it
+// (LogExchange). SendCommand first skips the replies still owed, so that it
+// always reads its own. The socket asks the system to acknowledge what
+// arrives at once (TcpSocket::SetQuickAck): a server that holds the last
+// piece of a reply until the previous one is acknowledged gets the
+// acknowledgement without the usual delay.
 //
 // Nothing is thrown out of the operations: failures are false results or empty
 // replies, and "!!! " lines in the log.

@@ -5,6 +5,7 @@
 // commands are in flight end in the specified reply or a clean close.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -22,6 +23,8 @@ using orvane::test::ScriptedNntpServer;
 
 // A command that closes the POP3 connection without QUIT.
 constexpr const char* kHangUp = "<hang up>";
+// A command that makes the server answer "GROUP comp.test" with 411 from then on.
+constexpr const char* kTestGroupGone = "<comp.test gone>";
 
 class GatewayPipeliningTest : public ::testing::Test {
  protected:
@@ -88,10 +91,15 @@ class GatewayPipeliningTest : public ::testing::Test {
     std::string transcript = pop.ReadLine() + "\n";
     std::vector<std::string> all = {"USER " + account_, "PASS pw", "STAT", "LIST", "UIDL"};
     all.insert(all.end(), commands.begin(), commands.end());
+    test_group_gone_ = false;
     for (const std::string& command : all) {
       if (command == kHangUp) {
         pop.Close();
         return transcript;
+      }
+      if (command == kTestGroupGone) {
+        test_group_gone_ = true;
+        continue;
       }
       pop.Send(command);
       const std::string first = pop.ReadLine();
@@ -104,6 +112,7 @@ class GatewayPipeliningTest : public ::testing::Test {
   }
 
   fs::path folder_;
+  std::atomic<bool> test_group_gone_{false};
   ScriptedNntpServer nntp_;
   std::string account_;
   std::unique_ptr<TOrvaneProtocolForm> form_;
@@ -130,6 +139,12 @@ TEST_F(GatewayPipeliningTest, HostGetsTheRepliesAndMarksOfOneCommandAtATime) {
     store.AddArticle(store.MakeArticle("<t" + std::to_string(i) + "@x>", "comp.test",
                                        "Test " + std::to_string(i), "Test body\r\n"));
   }
+  auto options = store.options();
+  options.on_command = [this](const std::string& line) -> std::optional<std::string> {
+    if (test_group_gone_ && line == "GROUP comp.test") return "411 no such group\r\n";
+    return std::nullopt;
+  };
+  store.SetOptions(options);
   // The collection: two requests (by group and number, by message-id), a
   // group gone from the server, a group, a group listed from its first
   // article, a group without news. Messages: 1 comp.test 3 (request), 2
@@ -155,6 +170,10 @@ TEST_F(GatewayPipeliningTest, HostGetsTheRepliesAndMarksOfOneCommandAtATime) {
        {"RETR 1", "DELE 1", "RETR 3", "DELE 3", "RETR 5", "DELE 5", "QUIT"},
        "ARTICLE 4"},
       {"hangs up in the middle", {"RETR 5", "DELE 5", "RETR 6", kHangUp}, "ARTICLE 4"},
+      {"a group goes away before retrieval",
+       {kTestGroupGone, "RETR 3", "DELE 3", "RETR 5", "RETR 6", "RETR 1", "RETR 4", "DELE 4",
+        "QUIT"},
+       ""},
       {"lists again in the middle",
        {"RETR 3", "DELE 3", "RETR 5", "STAT", "LIST", "RETR 1", "DELE 1", "RETR 4", "QUIT"},
        ""},
