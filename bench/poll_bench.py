@@ -13,6 +13,9 @@ the host keeps one file per message, as slrnpull keeps one per article).
 measure runs the figures below and writes their medians to OUT (JSON):
 
   inn_2000       every article of the INN group G (Expire 0, nothing read)
+  gateway_2000   the same messages read by a plain POP3 client (Python's
+                 poplib: LIST, then RETR and DELE of each) instead of the
+                 host: the gateway's share of inn_2000
   slrnpull_2000  slrnpull fetching the same group into a fresh spool
                  (--slrnpull; the program must be installed)
   groups100_d0   100 groups of the fast news source (--source: the
@@ -99,6 +102,24 @@ def host_poll(harness, server_port, state, expire, pipelining):
         return seconds, int(words["listed"]), int(words["received"])
 
 
+def gateway_poll(harness, server_port, state, expire, pipelining):
+    """The gateway's share of a poll: a plain POP3 client retrieves and
+    deletes every message; returns (seconds, listed, received)."""
+    import poplib
+    harness.PIPELINING = 1 if pipelining else 0
+    with harness.Host(server_port, groups=state, expire=expire, timeout=60) as host:
+        start = time.monotonic()
+        pop = poplib.POP3("127.0.0.1", host.pop3_port, timeout=POLL_TIMEOUT)
+        pop.user(harness.pop3_user(server_port))
+        pop.pass_("x")
+        _, listing, _ = pop.list()
+        for number in range(1, len(listing) + 1):
+            pop.retr(number)
+            pop.dele(number)
+        pop.quit()
+        return time.monotonic() - start, len(listing), len(listing)
+
+
 def slrnpull_run(inn_port, group):
     """slrnpull fetching every article of the group into a fresh spool;
     returns (seconds, articles in the spool)."""
@@ -161,13 +182,13 @@ def measure(args):
             name, figures[name]["median"], " ".join("%.3f" % r for r in runs), listed,
             received), flush=True)
 
-    def poll_figure(name, port, state, expire, expected):
+    def poll_figure(name, port, state, expire, expected, poll=host_poll):
         for pipelining, suffix in variants:
             if wanted is not None and name + suffix not in wanted:
                 continue
             runs = []
             for _ in range(args.reps):
-                seconds, listed, received = host_poll(harness, port, state, expire, pipelining)
+                seconds, listed, received = poll(harness, port, state, expire, pipelining)
                 if received != expected:
                     raise RuntimeError("%s: %d messages received, %d expected"
                                        % (name, received, expected))
@@ -177,6 +198,7 @@ def measure(args):
     if args.inn_port and args.inn_group:
         count = args.inn_count
         poll_figure("inn_2000", args.inn_port, {args.inn_group: ""}, 0, count)
+        poll_figure("gateway_2000", args.inn_port, {args.inn_group: ""}, 0, count, gateway_poll)
         if args.slrnpull and (wanted is None or "slrnpull_2000" in wanted):
             runs = []
             for _ in range(args.reps):
@@ -227,7 +249,7 @@ def report(args):
 
     def ratio_row(what, value, reference, target, limit):
         r = None if value is None or reference is None or reference == 0 else value / reference
-        met = "?" if r is None else ("yes" if r <= limit else "no")
+        met = "–" if limit is None else "?" if r is None else ("yes" if r <= limit else "no")
         print("| %s | %s | %s | %s | %s | %s |" % (
             what, secs(value), secs(reference), "–" if r is None else "%.2f" % r, target, met))
 
@@ -249,8 +271,11 @@ def report(args):
               fig(after, "group1_d50"), "<= 3x", 3.0)
     ratio_row("Wine vs native, INN 2 000 articles", fig(wine, "inn_2000"), fig(after, "inn_2000"),
               "<= 2x", 2.0)
+    ratio_row("Wine vs native, gateway's share (POP3 client)", fig(wine, "gateway_2000"),
+              fig(after, "gateway_2000"), "–", None)
     print()
-    names = ["inn_2000", "slrnpull_2000", "groups100_d0", "groups100_d50", "group1_d50"]
+    names = ["inn_2000", "gateway_2000", "slrnpull_2000", "groups100_d0", "groups100_d50",
+             "group1_d50"]
     print("| Figure (median) | before | after | after, Pipelining=0 | Wine | Wine, Pipelining=0 |")
     print("|---|---|---|---|---|---|")
     for name in names:

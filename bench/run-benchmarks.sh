@@ -185,7 +185,7 @@ if [ "${ORVANE_BENCH_POLLS:-1}" != 0 ]; then
     wineserver -w
     ORVANE_E2E_TARGET=wine ORVANE_WIN_BIN_DIR="$WIN_BIN" "${POLL[@]}" measure \
       --json "$WORK/wine.json" --label wine --reps "$POLL_REPS" "${INN_POLL_ARGS[@]}" \
-      --figures inn_2000,inn_2000_one_at_a_time --pipelining-off >&2 ||
+      --figures inn_2000,inn_2000_one_at_a_time,gateway_2000 --pipelining-off >&2 ||
       say "the polls under Wine failed"
     wineserver -k >/dev/null 2>&1 || true
     rm -rf "$WINEPREFIX"
