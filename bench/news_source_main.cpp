@@ -17,7 +17,7 @@
 #include "bench/fast_nntp_source.h"
 
 int main(int argc, char** argv) {
-  std::map<std::string, std::string> options = {{"--groups", "1"},  {"--prefix", "bench.g"},
+  std::map<std::string, std::string> options = {{"--groups", "1"},    {"--prefix", "bench.g"},
                                                 {"--articles", "50"}, {"--bytes", "4000"},
                                                 {"--delay-ms", "0"},  {"--port", "0"}};
   for (int i = 1; i + 1 < argc; i += 2) {
