@@ -5,6 +5,7 @@
 #include <cctype>
 #include <charconv>
 #include <chrono>
+#include <deque>
 
 #include "platform/poller.h"
 #include "platform/tcp_socket.h"
@@ -167,11 +168,43 @@ void FastNntpSource::Serve(Connection& connection) {
   auto send = [&](std::string_view bytes) {
     return sock.SendAll(bytes, kSendTimeoutMs, &stop_) == 0;
   };
+  const auto delay = std::chrono::milliseconds(reply_delay_ms_);
+  std::string in;
+  // The arrival time of every command line in `in`, oldest first.
+  std::deque<Clock::time_point> arrivals;
+  bool closed = false;
+  // Reads what has arrived (never waits) and notes when each line came.
+  auto take_input = [&] {
+    while (!closed && in.size() <= kMaxCommand * 16) {
+      const std::size_t before = in.size();
+      const auto st = sock.Receive(in, 65536);
+      if (st == plat::net::TcpSocket::RecvStatus::kWouldBlock) return;
+      if (st != plat::net::TcpSocket::RecvStatus::kData) {
+        closed = true;
+        return;
+      }
+      const auto now = Clock::now();
+      for (std::size_t at = in.find('\n', before); at != std::string::npos;
+           at = in.find('\n', at + 1)) {
+        arrivals.push_back(now);
+      }
+    }
+  };
+  // Holds a reply back until `due`, noting the commands that come meanwhile.
+  auto hold_until = [&](Clock::time_point due) {
+    for (;;) {
+      take_input();
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(due - Clock::now());
+      if (left.count() <= 0 || closed) return true;
+      const auto r = sock.WaitReadable(static_cast<int>(left.count()) + 1, &stop_);
+      if (r == plat::net::WaitResult::kWoken || r == plat::net::WaitResult::kError) return false;
+    }
+  };
+  if (delay.count() > 0 && !hold_until(Clock::now() + delay)) return;
   if (!send("200 bench.orvane fast news source ready\r\n")) return;
 
   const SourceGroup* group = nullptr;
   std::string pending_user;
-  std::string in;
   std::string out;
   out.reserve(kChunkBytes + 1024);
   auto last_activity = Clock::now();
@@ -257,22 +290,22 @@ void FastNntpSource::Serve(Connection& connection) {
   for (;;) {
     std::size_t eol = in.find('\n');
     if (eol == std::string::npos) {
-      if (in.size() > kMaxCommand) return;
+      if (in.size() > kMaxCommand || closed) return;
       auto idle =
           std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - last_activity);
       if (idle.count() > kIdleLimitMs) return;
       auto r = sock.WaitReadable(kWaitSliceMs, &stop_);
       if (r == plat::net::WaitResult::kWoken || r == plat::net::WaitResult::kError) return;
       if (r == plat::net::WaitResult::kTimedOut) continue;
-      auto st = sock.Receive(in, 65536);
-      if (st == plat::net::TcpSocket::RecvStatus::kClosed ||
-          st == plat::net::TcpSocket::RecvStatus::kError)
-        return;
+      take_input();
       last_activity = Clock::now();
       continue;
     }
     std::string line = in.substr(0, eol);
     in.erase(0, eol + 1);
+    const Clock::time_point arrived = arrivals.empty() ? Clock::now() : arrivals.front();
+    if (!arrivals.empty()) arrivals.pop_front();
+    if (delay.count() > 0 && !hold_until(arrived + delay)) return;
     while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
     commands_.fetch_add(1);
     std::size_t sp = line.find(' ');

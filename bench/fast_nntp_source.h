@@ -55,6 +55,13 @@ class FastNntpSource {
   FastNntpSource(const FastNntpSource&) = delete;
   FastNntpSource& operator=(const FastNntpSource&) = delete;
 
+  // Network latency to imitate (set before Start): every reply, the greeting
+  // included, leaves no earlier than `ms` after its command arrived (the
+  // greeting: after the connection was accepted). Replies to commands that
+  // arrived together leave together, as over a link with that one-way
+  // delay; a client that waits for each reply pays it every time.
+  void SetReplyDelay(int ms) { reply_delay_ms_ = ms; }
+
   // Listens on 127.0.0.1:port (0: a free port) and starts serving.
   SourceStatus Start(int port = 0);
   // Closes the listener and every connection; joins the threads. Idempotent.
@@ -86,6 +93,7 @@ class FastNntpSource {
   std::list<std::unique_ptr<Connection>> connections_;
   std::atomic<std::int64_t> commands_{0};
   int port_ = 0;
+  int reply_delay_ms_ = 0;
 };
 
 }  // namespace orvane::bench

@@ -7,13 +7,14 @@
 //   orvane_gateway_bench [--reps N] [--entries N] [--article-mb N]
 //       [--pop3-port P --host-pid PID --plugin-dir DIR]
 //       [--news-port P --news-group G]
-//   orvane_gateway_bench --fill-port P --fill-group G --fill-count N
+//   orvane_gateway_bench --fill-port P --fill-group G --fill-count N [--fill-bytes B]
 //
 // The host process must have loaded its settings with "Expire" 0 and
 // "Online" off; the state files of the servers are written beside its
 // settings file (--plugin-dir) before every poll, so each poll collects the
 // whole group again. --fill-* posts articles to a news server until the
-// group holds N of them (for the real-server figure), then exits.
+// group holds N of them (for the real-server figure), then exits; with
+// --fill-bytes every article has about B bytes.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -63,6 +64,7 @@ struct Options {
   int fill_port = 0;
   std::string fill_group;
   int fill_count = 0;
+  int fill_bytes = 0;  // 0: the mixed sizes of the real-server figure
 };
 
 bool ParseOptions(int argc, char** argv, Options& o) {
@@ -82,6 +84,7 @@ bool ParseOptions(int argc, char** argv, Options& o) {
   num("--news-port", o.news_port);
   num("--fill-port", o.fill_port);
   num("--fill-count", o.fill_count);
+  num("--fill-bytes", o.fill_bytes);
   if (v.count("--plugin-dir")) o.plugin_dir = v["--plugin-dir"];
   if (v.count("--news-group")) o.news_group = v["--news-group"];
   if (v.count("--fill-group")) o.fill_group = v["--fill-group"];
@@ -268,8 +271,13 @@ int Fill(const Options& o) {
     a << "From: Bench Poster <poster@bench.orvane>\r\nNewsgroups: " << o.fill_group
       << "\r\nSubject: Bench article " << i << "\r\nMessage-ID: <bench-" << i << "." << o.fill_group
       << "@orvane.test>\r\n\r\n";
-    // Bodies of 0.1 to 5 KB; every 500th article about 500 KB.
-    int lines = i % 500 == 0 ? 6500 : 1 + static_cast<int>(i % 64);
+    // Bodies of 0.1 to 5 KB; every 500th article about 500 KB. With
+    // --fill-bytes: that size, header included (a body line is about 80
+    // bytes, the header about 200).
+    constexpr int kLineBytes = 80, kHeaderBytes = 200;
+    int lines = o.fill_bytes > 0 ? std::max(1, (o.fill_bytes - kHeaderBytes) / kLineBytes)
+                : i % 500 == 0   ? 6500
+                                 : 1 + static_cast<int>(i % 64);
     for (int l = 0; l < lines; ++l)
       a << "Line " << l << " of bench article " << i << " in " << o.fill_group
         << ", padded to a usual length.\r\n";

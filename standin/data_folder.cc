@@ -169,9 +169,44 @@ Status DataFolder::ReadAccount(std::string_view mailboxId, MailboxAccount* accou
   return Status::OK();
 }
 
-Status DataFolder::NewKey(const std::string& folderPath, std::string* key) const {
-  unsigned long highest = 0;
+namespace {
+
+// The modification time of a folder given as a path with its closing
+// separator (the C runtime of Windows cannot tell it otherwise).
+fs::file_time_type FolderStamp(const std::string& folderPath, std::error_code& ec) {
+  fs::path folder(folderPath);
+  if (!folder.has_filename()) folder = folder.parent_path();
+  return fs::last_write_time(folder, ec);
+}
+
+}  // namespace
+
+void DataFolder::NoteKey(const std::string& folderPath, const std::string& key) const {
   std::error_code ec;
+  const fs::file_time_type stamp = FolderStamp(folderPath, ec);
+  std::lock_guard lock(lastKeysMutex_);
+  if (ec) {
+    lastKeys_.erase(folderPath);
+  } else {
+    lastKeys_[folderPath] = {std::strtoul(key.c_str(), nullptr, 16), stamp};
+  }
+}
+
+Status DataFolder::NewKey(const std::string& folderPath, std::string* key) const {
+  constexpr int kKeyText = 16;
+  std::error_code ec;
+  {
+    std::lock_guard lock(lastKeysMutex_);
+    const auto last = lastKeys_.find(folderPath);
+    if (last != lastKeys_.end() && FolderStamp(folderPath, ec) == last->second.stamp && !ec) {
+      char text[kKeyText];
+      std::snprintf(text, sizeof text, "%08lX", last->second.key + 1);
+      *key = text;
+      return Status::OK();
+    }
+  }
+  unsigned long highest = 0;
+  ec.clear();
   for (const fs::directory_entry& entry : fs::directory_iterator(folderPath, ec)) {
     std::string name = entry.path().filename().string();
     if (name.size() <= kMessageSuffix.size() ||
@@ -201,7 +236,7 @@ Status DataFolder::AddMessage(std::string_view folderId, std::string_view text,
   s = NewKey(folderPath, &key);
   if (!s.ok()) return s;
   const std::string file = folderPath + key + std::string(kMessageSuffix);
-  s = WriteWholeFile(file, text);
+  s = WriteNewFile(file, text);
   if (!s.ok()) return s;
   s = FolderIndex::Append(folderPath + std::string(kIndexName), MakeRecord(key, text));
   if (!s.ok()) {
@@ -209,6 +244,7 @@ Status DataFolder::AddMessage(std::string_view folderId, std::string_view text,
     fs::remove(file, ignored);
     return s;
   }
+  NoteKey(folderPath, key);
   *mailId = id + "?" + key;
   return Status::OK();
 }

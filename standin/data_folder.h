@@ -20,6 +20,9 @@
 // Not thread-safe: the host uses it from its user-interface thread only.
 #pragma once
 
+#include <filesystem>
+#include <map>
+#include <mutex>
 #include <set>
 #include <string>
 #include <string_view>
@@ -106,8 +109,20 @@ class DataFolder {
  private:
   Status Normalise(std::string_view text, bool mailboxOnly, std::string* id) const;
   Status NewKey(const std::string& folderPath, std::string* key) const;
+  // Notes the key just stored in the folder (see lastKeys_).
+  void NoteKey(const std::string& folderPath, const std::string& key) const;
 
   std::string root_;
+  // Per folder path, the key last stored and the folder's modification time
+  // just after: while that time is unchanged nothing else has added a file,
+  // and the next key follows without listing the folder again (a poll of
+  // thousands of messages would otherwise list it once per message).
+  struct LastKey {
+    unsigned long key = 0;
+    std::filesystem::file_time_type stamp;
+  };
+  mutable std::mutex lastKeysMutex_;
+  mutable std::map<std::string, LastKey> lastKeys_;
 };
 
 }  // namespace standin

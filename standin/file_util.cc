@@ -41,6 +41,19 @@ Status WriteWholeFile(const std::string& path, std::string_view text) {
   return Status::OK();
 }
 
+Status WriteNewFile(const std::string& path, std::string_view text) {
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) return Status::Error("cannot create " + path);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    out.flush();
+    if (out) return Status::OK();
+  }
+  std::error_code ignored;
+  std::filesystem::remove(path, ignored);
+  return Status::Error("cannot write " + path);
+}
+
 Status AppendToFile(const std::string& path, std::string_view text) {
   std::ofstream out(path, std::ios::binary | std::ios::app);
   if (!out) return Status::Error("cannot open " + path);

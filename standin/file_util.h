@@ -18,4 +18,9 @@ Status WriteWholeFile(const std::string& path, std::string_view text);
 // Appends `text` to `path`, creating the file.
 Status AppendToFile(const std::string& path, std::string_view text);
 
+// Writes a file that does not exist yet, in place (no temporary file: under
+// Wine every new name costs a search of the whole folder). A failed write
+// removes what was written.
+Status WriteNewFile(const std::string& path, std::string_view text);
+
 }  // namespace standin

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <filesystem>
+#include <fstream>
 
 #include "standin/file_util.h"
 #include "standin/text_util.h"
@@ -93,13 +94,26 @@ Status FolderIndex::Save(const std::string& path, const std::vector<IndexRecord>
 Status FolderIndex::Append(const std::string& path, const IndexRecord& record) {
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) return Save(path, {record});
-  std::string text;
-  Status s = ReadWholeFile(path, &text);
-  if (!s.ok()) return s;
-  if (text.empty()) return Save(path, {record});
-  if (text.rfind("2.", 0) != 0) return Status::Error(path + " is not a version 2 folder index");
+  // Only the version at the start and the last byte matter: the index of a
+  // large folder is not read whole for every message added.
+  constexpr std::string_view kVersionStart = "2.";
+  char last = '\n';
+  {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return Status::Error("cannot read " + path);
+    char head[2] = {};
+    in.read(head, sizeof head);
+    const std::streamsize got = in.gcount();
+    if (got == 0) return Save(path, {record});
+    if (std::string_view(head, static_cast<std::size_t>(got)) != kVersionStart) {
+      return Status::Error(path + " is not a version 2 folder index");
+    }
+    in.clear();
+    in.seekg(-1, std::ios::end);
+    if (!in.get(last)) return Status::Error("cannot read " + path);
+  }
   // A file written by someone else may lack the last line end.
-  const std::string separator = text.back() == '\n' ? "" : "\r\n";
+  const std::string separator = last == '\n' ? "" : "\r\n";
   return AppendToFile(path, separator + FormatRecord(record) + "\r\n");
 }
 

@@ -1,8 +1,9 @@
 // Winsock backend: start-up, socket preparation, readiness and waits.
 //
-// A wait associates the socket with a fresh event object (WSAEventSelect),
-// then tests the socket's state with a zero-time select, then waits on the
-// event and the wake signal together. Readiness that came before the
+// A wait first tests the socket's state with a zero-time select: a socket
+// that is ready, or a wait of no time, ends there. Otherwise it associates
+// the socket with a fresh event object (WSAEventSelect), tests the state
+// again, then waits on the event and the wake signal together. Readiness that came before the
 // association is seen by the test, readiness after it signals the event, so
 // none is missed. The association is removed when the wait ends; the socket
 // stays non-blocking.
@@ -85,6 +86,13 @@ namespace backend {
 
 WaitResult WaitSocket(SocketHandle socket, unsigned want, int timeout_ms, const WakeSignal* wake) {
   if (socket == kNoSocket) return WaitResult::kError;
+  // A socket that is ready already (bytes waiting, room to write) or a wait
+  // of no time needs no event: the association below costs several calls
+  // into the system per wait, which a busy connection would pay for every
+  // read.
+  if (WakeIsSet(wake)) return WaitResult::kWoken;
+  if (win32::SocketState(socket, want) != 0) return WaitResult::kReady;
+  if (timeout_ms == 0) return WaitResult::kTimedOut;
   const SOCKET s = static_cast<SOCKET>(socket);
   WSAEVENT event = ::WSACreateEvent();
   if (event == WSA_INVALID_EVENT) return WaitResult::kError;

@@ -39,7 +39,206 @@ std::vector<std::string> Words(std::string_view text) {
 
 bool IsEndOfBlock(const std::string& line) { return TrimRight(line) == "."; }
 
+// The group and number of a request key of the form "<" group "/" number ">";
+// false for a request by message-id. Either may come out empty.
+bool RequestByNumber(const std::string& key, std::string& group, std::string& number) {
+  if (key.find('/') == std::string::npos) return false;
+  std::string inner = key.substr(key[0] == '<' ? 1 : 0);
+  inner = inner.substr(0, inner.find('>'));
+  size_t slash = inner.find('/');
+  if (slash != std::string::npos) {
+    group = inner.substr(0, slash);
+    number = inner.substr(slash + 1);
+  }
+  return true;
+}
+
+bool IsHead(const std::string& command) { return command.starts_with("HEAD "); }
+
+bool Positive(const std::string& reply) { return !reply.empty() && reply[0] == '2'; }
+
+// What a positive GROUP reply means for a group whose stored value is `list`.
+struct GroupPlan {
+  bool empty_group = false;  // first and last both 0: nothing is asked
+  std::string unsuffixed;    // the stored value without its "/n" suffix
+  std::int64_t first = 0, last = 0;
+  std::int64_t s = 0;  // the first unread number from the start on; > last: nothing new
+  ReadRanges read;     // the read items of the stored value
+  std::string bracket;
+
+  bool HasNews() const { return !empty_group && s <= last; }
+  std::string Xover() const {
+    return s == last ? "XOVER " + std::to_string(s)
+                     : "XOVER " + std::to_string(s) + "-" + std::to_string(last);
+  }
+};
+
+GroupPlan PlanGroup(const std::string& reply, std::string list, std::int64_t expire) {
+  GroupPlan plan;
+  std::int64_t wanted = -1;
+  if (size_t slash = list.find('/'); slash != std::string::npos) {
+    wanted = ToInt(list.substr(slash + 1), -1);
+    if (wanted < -1) wanted = -1;
+    list = std::string(Trim(list.substr(0, slash)));
+  }
+  plan.unsuffixed = list;
+
+  std::vector<std::string> words = Words(reply);
+  plan.first = words.size() > 2 ? ToInt(words[2]) : 0;
+  plan.last = words.size() > 3 ? ToInt(words[3]) : 0;
+  const std::int64_t first = plan.first, last = plan.last;
+  if (first == 0 && last == 0) {
+    plan.empty_group = true;
+    return plan;
+  }
+
+  if (size_t close = list.find(']'); close != std::string::npos) list.erase(0, close + 1);
+  plan.bracket.assign(1, '[');  // appended: `"[" + ...` makes GCC 12 warn (-Wrestrict)
+  plan.bracket += std::to_string(first);
+  plan.bracket += '-';
+  plan.bracket += std::to_string(last);
+  plan.bracket += ']';
+
+  std::int64_t start;
+  if (expire <= 0 || wanted == 0) {
+    start = first;
+  } else if (wanted == -1) {
+    start = last - expire + 1;
+  } else {
+    start = ReadListLowest(list, last - expire + 1) - wanted;
+  }
+  if (start < first) start = first;
+
+  plan.read = ReadRanges::Parse(list);
+  plan.s = plan.read.FirstFree(start);
+  return plan;
+}
+
 }  // namespace
+
+std::string TArticleCollector::FirstCommand(const std::string& key) {
+  if (!IsRequestKey(key)) return "GROUP " + key;
+  std::string group, number;
+  if (!RequestByNumber(key, group, number)) return "HEAD " + key;
+  return group.empty() || number.empty() ? std::string() : "GROUP " + group;
+}
+
+void TArticleCollector::EndIfOutOfStep(const std::string& reply) {
+  // No reply came in time: a late one would be taken for the reply to the
+  // next command (another group's numbers, another article's header).
+  if (reply.empty() && env_.nntp->Connected()) env_.nntp->Quit();
+}
+
+void TArticleCollector::SendGroupsAhead() {
+  if (!env_.pipelining || keys_ == nullptr) return;
+  NntpLink& nntp = *env_.nntp;
+  std::size_t owed = static_cast<std::size_t>(
+      std::count_if(ahead_.begin(), ahead_.end(), [](const Ahead& a) { return !a.read; }));
+  while (owed < kGroupsAhead && next_key_ < keys_->size()) {
+    const std::string& group = (*keys_)[next_key_];
+    if (!nntp.SendAhead("GROUP " + group, false)) return;
+    ahead_.emplace_back().group = group;
+    selected_ = group;
+    ++next_key_;
+    ++owed;
+  }
+}
+
+void TArticleCollector::GroupReply(const std::string& group, std::string& reply, Ahead& mine) {
+  NntpLink& nntp = *env_.nntp;
+  const std::string command = "GROUP " + group;
+  SendGroupsAhead();
+  if (ahead_.empty() || ahead_.front().group != group ||
+      (!ahead_.front().read && nntp.NextPending() != command)) {
+    // Nothing went out ahead for this group (or the session lost it):
+    // one command at a time, and the next groups go out ahead after it.
+    SkipOwedReplies(nntp);
+    ahead_.clear();
+    if (keys_ != nullptr) {
+      const auto at = std::find(keys_->begin(), keys_->end(), group);
+      if (at != keys_->end()) next_key_ = static_cast<size_t>(at - keys_->begin()) + 1;
+    }
+    Exchange(nntp, command, reply);
+    selected_ = group;
+    mine = Ahead();
+    mine.group = group;
+    mine.read = true;
+    return;
+  }
+  mine = std::move(ahead_.front());
+  ahead_.pop_front();
+  if (!mine.read) {
+    nntp.TakeReply(mine.reply);
+    mine.read = true;
+  }
+  reply = mine.reply;
+  nntp.LogExchange(command, reply);
+}
+
+bool TArticleCollector::OverviewAhead(Ahead& mine, const std::string& xover) {
+  if (!env_.pipelining) return true;
+  NntpLink& nntp = *env_.nntp;
+  if (!mine.xover.empty() && mine.xover != xover) {
+    // Sent ahead for another plan: not wanted.
+    if (mine.reselected) nntp.SkipReply();
+    nntp.SkipReply();
+    mine.xover.clear();
+    mine.reselected = false;
+  }
+  if (mine.xover.empty()) {
+    if (selected_ == mine.group) {
+      // Nothing went out after this group's GROUP: its XOVER follows
+      // directly, and the GROUP commands of the next groups after it.
+      nntp.SendAhead(xover, true);
+      SendGroupsAhead();
+      return true;
+    }
+    SendOverviewsAhead(mine, xover);
+  }
+  if (mine.reselected) {
+    std::string reply;
+    nntp.TakeReply(reply);
+    if (!Positive(reply)) {
+      // The group went away between its two GROUP commands: the XOVER was
+      // for another group.
+      Log("!!! Cannot set group - " + mine.group);
+      if (!nntp.SkipReply()) nntp.Quit();
+      return false;
+    }
+  }
+  return true;
+}
+
+void TArticleCollector::SendOverviewsAhead(Ahead& mine, const std::string& xover) {
+  NntpLink& nntp = *env_.nntp;
+  for (Ahead& a : ahead_) {
+    if (!a.read) {
+      nntp.TakeReply(a.reply);
+      a.read = true;
+    }
+  }
+  auto send = [&](Ahead& a, const std::string& overview) {
+    if (!nntp.SendAhead("GROUP " + a.group, false)) return;
+    a.reselected = true;
+    selected_ = a.group;
+    if (nntp.SendAhead(overview, true)) a.xover = overview;
+  };
+  send(mine, xover);
+  for (Ahead& a : ahead_) {
+    if (a.reselected || !Positive(a.reply) || env_.state == nullptr || !env_.state->IsOpen()) {
+      continue;
+    }
+    const GroupPlan plan = PlanGroup(a.reply, env_.state->ReadString(a.group, ""), env_.expire);
+    if (plan.HasNews()) send(a, plan.Xover());
+  }
+  SendGroupsAhead();
+}
+
+void TArticleCollector::SendNextAhead() {
+  if (next_command_.empty()) return;
+  SendAheadOnce(*env_.nntp, env_.pipelining, next_command_, IsHead(next_command_));
+  next_command_.clear();
+}
 
 void TArticleCollector::SortKeys(std::vector<std::string>& keys) {
   std::stable_sort(keys.begin(), keys.end(), [](const std::string& a, const std::string& b) {
@@ -105,11 +304,43 @@ bool TArticleCollector::Collect() {
     }
   }
 
-  for (const std::string& key : keys) {
-    if (IsSettingKey(key)) continue;
+  // A command sent ahead for a key that is then not collected is read and
+  // dropped on the way out, so that the next command meets its own reply.
+  struct SkipOwedOnExit {
+    NntpLink& nntp;
+    ~SkipOwedOnExit() {
+      if (nntp.Connected()) SkipOwedReplies(nntp);
+    }
+  } skip_owed{*env_.nntp};
+
+  std::erase_if(keys, IsSettingKey);
+  // Replies still owed (articles requested ahead by an earlier RETR) go
+  // first, so that what goes out ahead now is all the collection's.
+  if (env_.pipelining && env_.nntp->Connected()) SkipOwedReplies(*env_.nntp);
+  // The newsgroups follow the requests; their GROUP commands go out ahead
+  // from the first one on (GroupReply).
+  keys_ = &keys;
+  next_key_ =
+      static_cast<size_t>(std::find_if_not(keys.begin(), keys.end(), IsRequestKey) - keys.begin());
+  ahead_.clear();
+  selected_.clear();
+  struct Forget {
+    TArticleCollector& c;
+    ~Forget() {
+      c.keys_ = nullptr;
+      c.ahead_.clear();
+    }
+  } forget{*this};
+
+  for (size_t i = 0; i < keys.size(); ++i) {
+    const std::string& key = keys[i];
+    next_command_ = env_.pipelining && i + 1 < keys.size() && IsRequestKey(keys[i + 1])
+                        ? FirstCommand(keys[i + 1])
+                        : "";
     if (IsRequestKey(key)) {
       if (!Usable()) continue;
       std::int64_t stop_after = ToInt(env_.state->ReadString(key, "0"));
+      if (stop_after == 1) next_command_.clear();  // no key follows this one
       Progress(key);
       if (FetchRequest(key) == kCollectStop) return false;
       if (env_.state->IsOpen()) env_.state->DeleteKey(key);
@@ -144,9 +375,11 @@ int TArticleCollector::CollectGroup(const std::string& group, std::string& list)
   const std::string stored = list;
 
   std::string reply;
-  nntp.SendCommand("GROUP " + group, reply);
-  if (reply.empty() || reply[0] != '2') {
+  Ahead mine;
+  GroupReply(group, reply, mine);
+  if (!Positive(reply)) {
     Log("!!! Cannot set group - " + group);
+    EndIfOutOfStep(reply);
     // Only "no such group" means the group is gone; other 4xx replies
     // (service unavailable, authentication needed) are passing conditions
     // that must not cost the user the group's read marks.
@@ -158,48 +391,27 @@ int TArticleCollector::CollectGroup(const std::string& group, std::string& list)
   }
   *env_.current_group = group;
 
-  std::int64_t wanted = -1;
-  if (size_t slash = list.find('/'); slash != std::string::npos) {
-    wanted = ToInt(list.substr(slash + 1), -1);
-    if (wanted < -1) wanted = -1;
-    list = std::string(Trim(list.substr(0, slash)));
+  GroupPlan plan = PlanGroup(reply, list, env_.expire);
+  if (plan.empty_group) {
+    list = plan.unsuffixed;
+    return kCollectNext;
   }
-
-  std::vector<std::string> words = Words(reply);
-  std::int64_t first = words.size() > 2 ? ToInt(words[2]) : 0;
-  std::int64_t last = words.size() > 3 ? ToInt(words[3]) : 0;
-  if (first == 0 && last == 0) return kCollectNext;
-
-  if (size_t close = list.find(']'); close != std::string::npos) list.erase(0, close + 1);
-  std::string bracket(1, '[');  // appended: `"[" + ...` makes GCC 12 warn (-Wrestrict)
-  bracket += std::to_string(first);
-  bracket += '-';
-  bracket += std::to_string(last);
-  bracket += ']';
-
-  const std::int64_t max = env_.expire;
-  std::int64_t start;
-  if (max <= 0 || wanted == 0) {
-    start = first;
-  } else if (wanted == -1) {
-    start = last - max + 1;
-  } else {
-    start = ReadListLowest(list, last - max + 1) - wanted;
-  }
-  if (start < first) start = first;
-
-  ReadRanges read = ReadRanges::Parse(list);
-  const std::int64_t s = read.FirstFree(start);
+  ReadRanges& read = plan.read;
+  const std::int64_t s = plan.s, last = plan.last;
   if (s > last) {
     // Read marks above the group's current end are forgotten.
     read.RemoveRange(last + 1, s == ReadRanges::kOpenEnd ? ReadRanges::kOpenEnd : s - 1);
-    list = bracket + read.ToString();
+    list = plan.bracket + read.ToString();
     return kCollectNext;
   }
 
-  nntp.SendCommand(s == last ? "XOVER " + std::to_string(s)
-                             : "XOVER " + std::to_string(s) + "-" + std::to_string(last),
-                   reply);
+  const std::string xover = plan.Xover();
+  if (!OverviewAhead(mine, xover)) {
+    // The group could not be selected again for its overview.
+    list = stored;
+    return kCollectNext;
+  }
+  Exchange(nntp, xover, reply);
   if (reply.empty()) {
     Log("!!! Nothing Response XOVER - " + group);
     nntp.Quit();
@@ -236,7 +448,7 @@ int TArticleCollector::CollectGroup(const std::string& group, std::string& list)
     }
     if (IsEndOfBlock(line)) {
       if (progress_behind) ProgressFound(group, count);
-      list = bracket + read.ToString();
+      list = plan.bracket + read.ToString();
       return kCollectNext;
     }
     ++count;
@@ -264,29 +476,33 @@ int TArticleCollector::FetchRequest(const std::string& key) {
 
   std::string reply;
   std::string group, number;
-  const bool by_number = key.find('/') != std::string::npos;
+  const bool by_number = RequestByNumber(key, group, number);
   if (by_number) {
-    std::string inner = key.substr(key[0] == '<' ? 1 : 0);
-    inner = inner.substr(0, inner.find('>'));
-    size_t slash = inner.find('/');
-    if (slash != std::string::npos) {
-      group = inner.substr(0, slash);
-      number = inner.substr(slash + 1);
-    }
     if (!group.empty() && !number.empty()) {
+      // HEAD does not depend on GROUP's reply (it is not examined), nor does
+      // the next key's first command on HEAD's: all three go out together.
+      const std::string select = "GROUP " + group, head = "HEAD " + number;
+      SendAheadOnce(nntp, env_.pipelining, select, false);
+      if (nntp.IsPending(select)) SendAheadOnce(nntp, env_.pipelining, head, true);
+      if (nntp.IsPending(head)) SendNextAhead();
       std::string group_reply;
-      nntp.SendCommand("GROUP " + group, group_reply);
+      Exchange(nntp, select, group_reply);
+      selected_ = group;
       // The session's selected group changed: later ARTICLE commands by
       // number must select their own group again.
       *env_.current_group = (!group_reply.empty() && group_reply[0] == '2') ? group : "";
-      nntp.SendCommand("HEAD " + number, reply);
+      Exchange(nntp, head, reply);
     }
   } else {
-    nntp.SendCommand("HEAD " + key, reply);
+    const std::string head = "HEAD " + key;
+    SendAheadOnce(nntp, env_.pipelining, head, true);
+    if (nntp.IsPending(head)) SendNextAhead();
+    Exchange(nntp, head, reply);
   }
 
   if (reply.empty() || reply[0] != '2') {
     Log("!!! Cannot find article - " + key);
+    EndIfOutOfStep(reply);
     plat::MessageBox(env_.owner, FormatMsg(LoadStr(kMsgArticleNotOnServer), {key, nntp.Host()}),
                      LoadStr(kCaptionError), plat::kMbOk | plat::kMbIconExclamation);
     return kCollectNext;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -36,6 +37,14 @@ struct CollectEnv {
 
   int expire = 100;             // setting "Expire": newest articles offered per group; 0 = all
   bool download_group = false;  // setting "DownloadGroup"
+  // Setting "Pipelining": commands go out before the replies to earlier ones
+  // are read. A request's GROUP and HEAD and the next request's first
+  // command go out together. The GROUP commands of the next newsgroups go
+  // out ahead, up to kGroupsAhead whose replies are owed; a group whose
+  // reply shows news is then selected once more, just before its XOVER
+  // (the overview goes to the group selected last), and the XOVER commands
+  // of all groups whose replies are in go out together.
+  bool pipelining = false;
   // Reads the news.ini of the host folder current when the connection opened;
   // nothing when the folder has none (identifier with "!" or "#", no file).
   // Called only when `download_group` is on.
@@ -102,9 +111,45 @@ class TArticleCollector {
   // Lines that arrive without a wait between two pumps and progress notices.
   static constexpr int kStreamedLines = 64;
   bool AddToIndex(const std::string& entry_line, std::int64_t size);
+  // The first command that the key sends (GROUP or HEAD); empty when the
+  // key sends none.
+  static std::string FirstCommand(const std::string& key);
+  // Sends next_command_ ahead (once), when pipelining.
+  void SendNextAhead();
+
+  // Ends the NNTP session after an exchange whose reply did not come.
+  void EndIfOutOfStep(const std::string& reply);
+
+  // A newsgroup whose GROUP command went out ahead of its turn.
+  struct Ahead {
+    std::string group;
+    bool read = false;  // its reply has been taken (into `reply`), not yet logged
+    std::string reply;
+    bool reselected = false;  // a second GROUP went out for it, followed by ...
+    std::string xover;        // ... its XOVER
+  };
+  // The reply to "GROUP group" (logged as if sent now); `mine` receives the
+  // group's record of commands sent ahead.
+  void GroupReply(const std::string& group, std::string& reply, Ahead& mine);
+  // Makes the group of `mine` the selected one for `xover` and sends `xover`
+  // ahead (when pipelining). False when selecting it again failed.
+  bool OverviewAhead(Ahead& mine, const std::string& xover);
+  // Sends GROUP commands of the following newsgroups until kGroupsAhead
+  // replies are owed.
+  void SendGroupsAhead();
+  // Takes every GROUP reply still owed; for `mine` and then every group
+  // whose reply shows news, sends GROUP and XOVER.
+  void SendOverviewsAhead(Ahead& mine, const std::string& xover);
+  // Most GROUP replies owed at a time.
+  static constexpr std::size_t kGroupsAhead = 128;
 
   CollectEnv& env_;
-  std::string line_out_;  // reused for listing lines and progress texts
+  std::string next_command_;  // the first command of the next key; empty: none
+  const std::vector<std::string>* keys_ = nullptr;  // the keys of the running Collect
+  std::size_t next_key_ = 0;  // index of the next newsgroup whose GROUP may go out
+  std::deque<Ahead> ahead_;   // newsgroups with GROUP sent ahead, in key order
+  std::string selected_;      // the group of the last GROUP sent on the session
+  std::string line_out_;      // reused for listing lines and progress texts
 };
 
 // Marks entry `entry` read in the state section (DELE): the group's value

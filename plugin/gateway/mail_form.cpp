@@ -17,8 +17,12 @@ namespace {
 
 constexpr std::string_view kCrLf = "\r\n";
 
+// The reply line and the message go out in one write: the host, waiting
+// for the reply, then wakes once for both.
 bool SendOctets(MailFormEnv& env, const std::string& text) {
-  return env.send("+OK " + std::to_string(text.size()) + " octets\r\n") && env.send(text);
+  std::string reply = "+OK " + std::to_string(text.size()) + " octets\r\n";
+  reply += text;
+  return env.send(reply);
 }
 
 bool SendLine(MailFormEnv& env, const std::string& line) {
@@ -35,9 +39,42 @@ size_t HeaderEnd(std::string_view text) {
   return std::string_view::npos;
 }
 
+constexpr std::string_view kCrLfTerminator = "\r\n.\r\n";
+constexpr std::string_view kLfTerminator = "\n.\n";
+
 bool HasTerminator(std::string_view text) {
-  return text.find("\r\n.\r\n") != std::string_view::npos ||
-         text.find("\n.\n") != std::string_view::npos;
+  return text.find(kCrLfTerminator) != std::string_view::npos ||
+         text.find(kLfTerminator) != std::string_view::npos;
+}
+
+// The offset in `chunk` just past the first terminator (CR LF "." CR LF or
+// LF "." LF) of the text `before` + `chunk` that ends inside `chunk`; npos
+// when there is none. `before` holds the last bytes seen before `chunk`.
+size_t TerminatorEnd(std::string_view before, std::string_view chunk) {
+  constexpr size_t kSeam = 4;  // a terminator has at most 5 bytes
+  const std::string_view head = before.substr(before.size() > kSeam ? before.size() - kSeam : 0);
+  std::string seam(head);
+  seam += chunk.substr(0, kSeam);
+  // Each candidate by the position of its "." (in before + chunk terms,
+  // shifted by head.size()) and its end in `chunk`.
+  size_t dot = std::string_view::npos, end = std::string_view::npos;
+  auto consider = [&](std::string_view text, size_t shift, std::string_view pattern) {
+    size_t at = text.find(pattern);
+    while (at != std::string_view::npos && at + pattern.size() <= shift) {
+      at = text.find(pattern, at + 1);  // ends before `chunk`: seen already
+    }
+    if (at == std::string_view::npos) return;
+    const size_t dot_at = at + pattern.find('.');
+    if (dot == std::string_view::npos || dot_at + head.size() - shift < dot) {
+      dot = dot_at + head.size() - shift;
+      end = at + pattern.size() - shift;
+    }
+  };
+  consider(seam, head.size(), kCrLfTerminator);
+  consider(seam, head.size(), kLfTerminator);
+  consider(chunk, 0, kCrLfTerminator);
+  consider(chunk, 0, kLfTerminator);
+  return end;
 }
 
 // The last characters of everything seen so far, enough to find a
@@ -139,6 +176,125 @@ bool TerminatorAtSeam(std::string_view tail, std::string_view chunk) {
   return HasTerminator(seam);
 }
 
+// The ARTICLE command of an entry: by message-id for an entry fetched by
+// message-id, else by number in the entry's group.
+std::string ArticleCommand(const TXoverStatus& entry) {
+  if (entry.group == "/") return "ARTICLE " + entry.message_id;
+  return "ARTICLE " + std::to_string(entry.number);
+}
+
+// Sends ahead the commands of entry `message`: a GROUP first when its group
+// is not the one selected after what went ahead before it. False when
+// nothing went out.
+bool RequestAhead(MailFormEnv& env, const TXoverStatus& entry, std::int64_t message) {
+  using Select = TArticlesAhead::Select;
+  NntpLink& nntp = *env.nntp;
+  TArticlesAhead& ahead = *env.ahead;
+  Select select = Select::kNone;
+  if (entry.group != "/") {
+    if (!EqualsNoCase(entry.group, ahead.group_after)) {
+      select = Select::kLogged;
+    } else if (!EqualsNoCase(entry.group, ahead.server_group_after)) {
+      select = Select::kSilent;
+    }
+  }
+  if (select != Select::kNone && !nntp.SendAhead("GROUP " + entry.group, false)) return false;
+  if (!nntp.SendAhead(ArticleCommand(entry), true)) {
+    if (select != Select::kNone) {
+      // A GROUP owed without its ARTICLE would put the record out of step.
+      SkipOwedReplies(nntp);
+      ahead.articles.clear();
+    }
+    return false;
+  }
+  ahead.articles.push_back({message, select, std::max<std::int64_t>(entry.bytes, 0)});
+  if (select != Select::kNone) ahead.group_after = ahead.server_group_after = entry.group;
+  return true;
+}
+
+// Requests ahead the entries listed after those requested already, up to
+// the bounds.
+void RequestFollowing(MailFormEnv& env) {
+  TArticlesAhead& ahead = *env.ahead;
+  std::int64_t bytes = 0;
+  for (const auto& a : ahead.articles) bytes += a.bytes;
+  bytes -= ahead.articles.front().bytes;  // the one being sent does not count
+  for (std::int64_t next = ahead.articles.back().message + 1; ahead.articles.size() <= ahead.window;
+       ++next) {
+    const std::optional<TXoverStatus> entry = env.listed(next);
+    if (!entry) return;
+    bytes += std::max<std::int64_t>(entry->bytes, 0);
+    if (bytes > kAheadBytes) return;
+    if (!RequestAhead(env, *entry, next)) return;
+  }
+}
+
+// Pipelined selection and request of `entry`: its commands went out ahead
+// with an earlier article, or go out now, followed by those of the entries
+// listed after it. `reply` receives the reply to ARTICLE. False when the
+// GROUP before it was refused (`reply` then holds that refusal).
+bool PipelinedArticle(MailFormEnv& env, const TXoverStatus& entry, std::string& reply) {
+  NntpLink& nntp = *env.nntp;
+  TArticlesAhead& ahead = *env.ahead;
+  if (nntp.PendingReplies() != ahead.Commands()) {
+    // The session was used otherwise since (LIST, a new login).
+    SkipOwedReplies(nntp);
+    ahead.articles.clear();
+  }
+  // Articles that the host passed over are dropped; all of them when it
+  // asks for an earlier one, or when a dropped one selected a group (what
+  // follows it was planned with that group selected as the host sees it).
+  while (!ahead.articles.empty() && ahead.articles.front().message != env.message) {
+    if (ahead.articles.front().message > env.message ||
+        ahead.articles.front().select != TArticlesAhead::Select::kNone) {
+      SkipOwedReplies(nntp);
+      ahead.articles.clear();
+      break;
+    }
+    const bool skipped = nntp.SkipReply();
+    ahead.articles.pop_front();
+    if (!skipped) {
+      nntp.Quit();
+      ahead.articles.clear();
+    }
+  }
+  if (!ahead.articles.empty()) {
+    ahead.window = std::min(ahead.window * 2, kAheadArticles);
+  } else {
+    ahead.window = kAheadArticlesFirst;
+    ahead.group_after = *env.current_group;
+    ahead.server_group_after = nntp.SelectedGroup();
+    if (!RequestAhead(env, entry, env.message)) {
+      reply.clear();
+      return true;
+    }
+  }
+  RequestFollowing(env);
+  const TArticlesAhead::Article mine = ahead.articles.front();
+  ahead.articles.pop_front();
+  if (mine.select != TArticlesAhead::Select::kNone) {
+    if (mine.select == TArticlesAhead::Select::kLogged) {
+      nntp.ReadReply(reply);
+    } else {
+      nntp.TakeReply(reply);
+    }
+    if (reply.empty() || reply[0] != '2') {
+      // What went out after it was meant for that group. A reply that did
+      // not come at all leaves the replies out of step: the session ends.
+      if (reply.empty()) {
+        nntp.Quit();
+      } else {
+        SkipOwedReplies(nntp);
+      }
+      ahead.articles.clear();
+      return false;
+    }
+    *env.current_group = entry.group;
+  }
+  nntp.ReadReply(reply);
+  return true;
+}
+
 }  // namespace
 
 void BuildOverviewHeaders(const TXoverStatus& e, std::vector<std::string>& lines,
@@ -232,12 +388,15 @@ SendResult SendMessage(MailFormEnv& env, const TXoverStatus& entry) {
   }
 
   // Article selection.
-  std::string command;
-  if (entry.group == "/") {
-    command = "ARTICLE " + entry.message_id;
+  std::string reply;
+  if (env.ahead != nullptr) {
+    if (!PipelinedArticle(env, entry, reply)) {
+      log("!!! Cannot set group - " + entry.group);
+      return SendLine(env, "-ERR Cannot set group - " + entry.group) ? SendResult::kError
+                                                                     : SendResult::kBroken;
+    }
   } else {
-    if (!EqualsNoCase(entry.group, *env.current_group)) {
-      std::string reply;
+    if (entry.group != "/" && !EqualsNoCase(entry.group, *env.current_group)) {
       nntp.SendCommand("GROUP " + entry.group, reply);
       if (reply.empty() || reply[0] != '2') {
         log("!!! Cannot set group - " + entry.group);
@@ -246,13 +405,14 @@ SendResult SendMessage(MailFormEnv& env, const TXoverStatus& entry) {
       }
       *env.current_group = entry.group;
     }
-    command = "ARTICLE " + std::to_string(entry.number);
+    nntp.SendCommand(ArticleCommand(entry), reply);
   }
-
-  std::string reply;
-  nntp.SendCommand(command, reply);
   if (reply.empty()) {
     log("!!! Nothing Response ARTICLE");
+    // A reply that comes late would be taken for the reply to the next
+    // command (another article delivered under this one's number): the
+    // session ends, and the POP3 connection with it once this reply is out.
+    nntp.Quit();
     return SendLine(env, "-ERR Nothing Response ARTICLE") ? SendResult::kError
                                                           : SendResult::kBroken;
   }
@@ -289,11 +449,29 @@ SendResult SendMessage(MailFormEnv& env, const TXoverStatus& entry) {
       nntp.Quit();  // the rest of the article would be read as later replies
       return SendLine(env, "-ERR Readln Aborted") ? SendResult::kError : SendResult::kBroken;
     }
-    header += chunk;
     std::string seen = tail + chunk;
     size_t end = HeaderEnd(seen);
+    if (nntp.PendingReplies() > 0) {
+      // Replies to later commands follow this one: an article that ends
+      // before its header does must not run on into them.
+      const size_t stop = TerminatorEnd(tail, chunk);
+      if (stop != std::string::npos && (end == std::string::npos || stop + tail.size() < end)) {
+        log("!!! Readln Aborted");
+        nntp.Quit();
+        return SendLine(env, "-ERR Readln Aborted") ? SendResult::kError : SendResult::kBroken;
+      }
+    }
+    header += chunk;
     if (end != std::string::npos) {
       body = seen.substr(end);
+      if (nntp.PendingReplies() > 0) {
+        // What follows the article's final line is the next reply's.
+        const size_t stop = TerminatorEnd(kCrLf, body);
+        if (stop != std::string::npos && stop < body.size()) {
+          nntp.Unread(std::string_view(body).substr(stop));
+          body.resize(stop);
+        }
+      }
       break;
     }
     tail = std::move(seen);
@@ -322,16 +500,16 @@ SendResult SendMessage(MailFormEnv& env, const TXoverStatus& entry) {
       }
     }
   }
-  if (!SendLine(env, "+OK " + std::to_string(size) + " octets")) return SendResult::kBroken;
   lines.push_back("X-Orvane-Server: " + server_key);
   lines.push_back("X-Orvane-To: " + entry.group);
   lines.emplace_back();
 
-  // The header and the first body bytes go out together.
+  // The reply line, the header and the first body bytes go out together.
   LineEndFixer fixer;
   std::string converted;
   bool terminator = false;
-  std::string first = JoinCrLf(lines);
+  std::string first = "+OK " + std::to_string(size) + " octets\r\n";
+  first += JoinCrLf(lines);
   first += fixer.Convert(body, converted, terminator);
   if (!env.send(first)) return SendResult::kBroken;
 
@@ -347,6 +525,14 @@ SendResult SendMessage(MailFormEnv& env, const TXoverStatus& entry) {
       log("!!! Read Aborted");
       nntp.Quit();
       return SendResult::kBroken;
+    }
+    if (nntp.PendingReplies() > 0) {
+      // What follows the article's final line is the next reply's.
+      const size_t stop = TerminatorEnd(tail, chunk);
+      if (stop != std::string::npos && stop < chunk.size()) {
+        nntp.Unread(std::string_view(chunk).substr(stop));
+        chunk.resize(stop);
+      }
     }
     if (!env.send(fixer.Convert(chunk, converted, terminator))) {
       nntp.Quit();

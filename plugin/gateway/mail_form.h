@@ -7,7 +7,9 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +44,59 @@ struct MailFormEnv {
   // Sends bytes to the POP3 client as they are; false when the client is gone.
   std::function<bool(std::string_view)> send;
   std::function<void(const std::string&)> log;  // connection-log line
+  // Pipelining: the POP3 number of `entry`, the entries of the listing by
+  // number (none past its end) and the record of the articles requested
+  // ahead, kept by the connection from one RETR to the next. While this
+  // article streams, the ARTICLE commands of the entries listed after it (and
+  // a GROUP before an entry of another group) have gone out already, at most
+  // a window of them (kAheadArticles) bounded by kAheadBytes, so that
+  // the server has the next article ready when the host asks for it. Null
+  // `ahead`: one command at a time.
+  std::int64_t message = 0;
+  std::function<std::optional<TXoverStatus>(std::int64_t message)> listed;
+  struct TArticlesAhead* ahead = nullptr;
+};
+
+// The articles requested ahead of the one being sent: at first
+// kAheadArticlesFirst; twice as many each time the host then asks for the
+// next one in listing order (so that a long poll soon has the server's
+// latency hidden behind kAheadArticles of them), back to the first number
+// when it does not. Never more than kAheadBytes by their overview sizes.
+// Replies that the host does not ask for (it quits, or asks out of order)
+// are read and dropped: the bounds keep that cheap.
+inline constexpr std::size_t kAheadArticlesFirst = 4;
+inline constexpr std::size_t kAheadArticles = 64;
+inline constexpr std::int64_t kAheadBytes = std::int64_t{1} << 20;
+
+// The articles requested ahead on a session, in listing order.
+struct TArticlesAhead {
+  // How an article's group is selected before its ARTICLE.
+  enum class Select {
+    kNone,    // it is the selected one (or the article is fetched by message-id)
+    kLogged,  // GROUP, as a session sending one command at a time sends it
+    // GROUP where a session sending one command at a time sends none: the
+    // server's selection moved with GROUP commands whose replies were
+    // dropped. Not logged, so that the log stays that session's.
+    kSilent,
+  };
+  struct Article {
+    std::int64_t message = 0;  // its POP3 number
+    Select select = Select::kNone;
+    std::int64_t bytes = 0;  // its overview size
+  };
+  std::deque<Article> articles;
+  // The selected group once all of them are answered: as the connection
+  // sees it (its current group), and as the server has it.
+  std::string group_after;
+  std::string server_group_after;
+  std::size_t window = kAheadArticlesFirst;  // articles to keep requested ahead
+
+  // The replies the session owes for them.
+  std::size_t Commands() const {
+    std::size_t n = 0;
+    for (const Article& a : articles) n += a.select == Select::kNone ? 1 : 2;
+    return n;
+  }
 };
 
 enum class SendResult {

@@ -227,6 +227,7 @@ CollectEnv TPopServerClient::MakeCollectEnv() {
   env.current_group = &current_group_;
   env.expire = settings.Expire;
   env.download_group = settings.DownloadGroup;
+  env.pipelining = settings.Pipelining;
   env.current_folder = [this]() -> std::optional<NewsFolder> {
     if (host_folder_.find('!') != std::string::npos) return std::nullopt;
     return host_.ReadNewsFolder(host_folder_);
@@ -285,6 +286,11 @@ void TPopServerClient::HandleRetr(std::string_view arg) {
   env.pop_connected = [this] { return Connected(); };
   env.send = [this](std::string_view bytes) { return Connected() && transport_.Send(bytes); };
   env.log = [this](const std::string& line) { host_.Log(line); };
+  if (settings.Pipelining) {
+    env.message = MessageNumber(arg);
+    env.listed = [this](std::int64_t message) { return Entry(message); };
+    env.ahead = &articles_ahead_;
+  }
   // A cut-short article must not reach the host as a complete message: the
   // connection closes without the final "." line.
   if (SendMessage(env, *entry) == SendResult::kBroken) transport_.Close();
@@ -359,7 +365,12 @@ void TPopServerClient::HandleQuit(std::string_view) {
   // connection no longer holds the NNTP host.
   host_.SetNntpHost(this, std::string());
   Reply("+OK Bye!");
-  if (session_) session_->Quit();
+  if (session_) {
+    // Articles requested ahead that the host did not ask for are read and
+    // dropped, so that QUIT meets its own reply.
+    SkipOwedReplies(*session_);
+    session_->Quit();
+  }
   transport_.Close();
 }
 

@@ -18,6 +18,7 @@
 
 #include "platform/types.h"
 #include "plugin/gateway/collector.h"
+#include "plugin/gateway/mail_form.h"
 #include "plugin/gateway/nntp_link.h"
 #include "plugin/gateway/pop_command_table.h"
 #include "plugin/gateway/progress_notifier.h"
@@ -198,8 +199,9 @@ class TPopServerClient {
   bool cancelled_ = false;     // Cancel was called (guarded by session_mutex_)
   bool nntp_dropped_ = false;  // the NNTP connection closed during the command
   bool hung_up_ = false;
-  bool batching_ = false;  // a ListingBatch is active
-  std::string out_;        // reply lines held back while batching
+  bool batching_ = false;          // a ListingBatch is active
+  TArticlesAhead articles_ahead_;  // articles requested ahead (setting "Pipelining")
+  std::string out_;                // reply lines held back while batching
 };
 
 }  // namespace orvane::gateway

@@ -48,6 +48,7 @@ void TOrvaneSock::LogSocketError(int code) {
 void TOrvaneSock::CloseAndReport() {
   if (!socket_.IsOpen()) return;
   socket_.Close();
+  ahead_.clear();
   Log("--- Disconnect to " + Host + ":" + std::to_string(Port));
   if (OnDisconnected) OnDisconnected();
 }
@@ -72,6 +73,7 @@ bool TOrvaneSock::Connect() {
     return false;
   }
   ReceiveBuffer.clear();
+  ahead_.clear();
   int err = socket_.Connect(Host, Port, TimeOut, &abort_);
   if (err == 0) {
     // Commands and articles are written whole; a short write held back for
@@ -215,6 +217,136 @@ bool TOrvaneSock::ReadData(std::string& data) {
   }
 }
 
+bool TOrvaneSock::ReceiveMore(const char* abort_failure) {
+  const bool unlimited = TimeOut < 0;
+  const Clock::time_point end = Clock::now() + std::chrono::milliseconds(unlimited ? 0 : TimeOut);
+  for (;;) {
+    if (Aborted()) return MeetAbort(abort_failure);
+    ReadResult r = ReadAvailable(ReceiveBuffer.AppendTarget());
+    if (r == ReadResult::kData) return true;
+    if (r == ReadResult::kFailed) return false;
+    int left = RemainingMs(unlimited, end);
+    if (left == 0) {
+      failure_ = "Read Timed out";
+      return false;
+    }
+    switch (socket_.WaitReadable(left, &abort_)) {
+      case plat::net::WaitResult::kReady:
+      case plat::net::WaitResult::kTimedOut:
+        break;
+      case plat::net::WaitResult::kWoken:
+        return MeetAbort(abort_failure);
+      case plat::net::WaitResult::kError:
+        failure_ = "Not connected";
+        return false;
+    }
+  }
+}
+
+bool TOrvaneSock::SkipBlock() {
+  // The longest start of a line that may still become the "." line (".\r").
+  constexpr std::size_t kLongestEndStart = 2;
+  bool line_start = true;  // the first pending byte begins a line
+  for (;;) {
+    const std::string_view pending = ReceiveBuffer.View();
+    std::size_t pos = 0;
+    for (std::size_t lf; (lf = pending.find('\n', pos)) != std::string_view::npos; pos = lf + 1) {
+      if (line_start) {
+        const std::string_view line = pending.substr(pos, lf + 1 - pos);
+        if (line == ".\n" || line == ".\r\n") {
+          ReceiveBuffer.DropFront(lf + 1);
+          return true;
+        }
+      }
+      line_start = true;
+    }
+    // What is left is the start of a line whose end has not arrived.
+    const std::size_t partial = pending.size() - pos;
+    if (line_start && partial <= kLongestEndStart) {
+      ReceiveBuffer.DropFront(pos);
+    } else {
+      ReceiveBuffer.DropFront(pending.size());
+      if (partial > 0) line_start = false;
+    }
+    if (!ReceiveMore("Socket readln aborted")) return false;
+  }
+}
+
+bool TOrvaneSock::SendAhead(const std::string& command, bool block) {
+  if (!Connected()) {
+    failure_ = "Not connected";
+    return false;
+  }
+  std::string out = command.substr(0, std::min(command.size(), kDataBufferSize - 3));
+  out += "\r\n";
+  if (!SendBytes(out)) return false;
+  ahead_.push_back({command, block});
+  return true;
+}
+
+std::string TOrvaneSock::NextPending() const {
+  return ahead_.empty() ? std::string() : ahead_.front().command;
+}
+
+bool TOrvaneSock::IsPending(const std::string& command) const {
+  return std::any_of(ahead_.begin(), ahead_.end(),
+                     [&](const Ahead& a) { return a.command == command; });
+}
+
+void TOrvaneSock::ReadReply(std::string& reply) { ReadOwedReply(reply, true); }
+
+void TOrvaneSock::TakeReply(std::string& reply) { ReadOwedReply(reply, false); }
+
+void TOrvaneSock::ReadOwedReply(std::string& reply, bool log) {
+  reply.clear();
+  if (ahead_.empty()) {
+    failure_ = "No reply owed";
+    return;
+  }
+  const Ahead next = std::move(ahead_.front());
+  ahead_.pop_front();
+  if (!Connected()) {
+    failure_ = "Not connected";
+    return;
+  }
+  // As SendCommand: a server that has closed since the last exchange gets
+  // no line in the log.
+  if (ReceiveBuffer.find('\n') == std::string::npos && ClosedSinceLastExchange()) return;
+  if (log) LogCommand(next.command);
+  if (ReadLine(reply) && log) Log(std::string(orvane::strings::Trim(reply)));
+}
+
+void TOrvaneSock::LogExchange(const std::string& command, const std::string& reply) {
+  LogCommand(command);
+  if (!reply.empty()) Log(std::string(orvane::strings::Trim(reply)));
+}
+
+bool TOrvaneSock::SkipReply(std::string* status) {
+  if (status != nullptr) status->clear();
+  if (ahead_.empty()) return true;
+  const Ahead next = std::move(ahead_.front());
+  ahead_.pop_front();
+  std::string line;
+  if (!ReadLine(line)) return false;
+  if (status != nullptr) *status = line;
+  if (!next.block || line[0] != '2') return true;
+  return SkipBlock();
+}
+
+bool TOrvaneSock::ClosedSinceLastExchange() {
+  // A read that finds nothing costs no more than asking whether there is
+  // something; one that finds bytes keeps them.
+  return ReadAvailable(ReceiveBuffer.AppendTarget()) == ReadResult::kFailed;
+}
+
+void TOrvaneSock::LogCommand(const std::string& command) {
+  if (command.find("AUTHINFO PASS") != std::string::npos) {
+    Log("AUTHINFO PASS ********");
+  } else {
+    Log(command);
+  }
+}
+
 // The send path of SendCommand and SendData: the connection is open.
 bool TOrvaneSock::SendBytes(std::string_view bytes) {
   if (Aborted()) {
@@ -245,18 +377,19 @@ void TOrvaneSock::SendCommand(const std::string& command, std::string& reply) {
     failure_ = "Not connected";
     return;
   }
+  // The replies of commands sent ahead come first: nobody wants them now.
+  while (!ahead_.empty()) {
+    if (!SkipReply()) {
+      failure_ = "Replies out of step";
+      CloseAndReport();
+      return;
+    }
+  }
   // The server may have closed (or reset) the connection since the last
   // exchange: the connected flag follows the socket, so nothing is sent then.
   // Bytes that are waiting go to ReceiveBuffer, where the next read finds them.
-  if (socket_.WaitReadable(0) == plat::net::WaitResult::kReady &&
-      ReadAvailable(ReceiveBuffer.AppendTarget()) == ReadResult::kFailed) {
-    return;
-  }
-  if (command.find("AUTHINFO PASS") != std::string::npos) {
-    Log("AUTHINFO PASS ********");
-  } else {
-    Log(command);
-  }
+  if (ClosedSinceLastExchange()) return;
+  LogCommand(command);
   // One write through the data buffer: the line with CR LF must fit it.
   std::string out = command.substr(0, std::min(command.size(), kDataBufferSize - 3));
   out += "\r\n";
@@ -303,6 +436,14 @@ bool TOrvaneSock::Login() {
 void TOrvaneSock::Quit() {
   if (!Connected()) return;
   std::string reply;
+  if (!ahead_.empty()) {
+    constexpr std::string_view kQuit = "QUIT";
+    LogCommand(std::string(kQuit));
+    SendBytes(std::string(kQuit) + "\r\n");
+    if (Connected()) Disconnect();
+    if (Connected()) Cancel();
+    return;
+  }
   SendCommand("QUIT", reply);
   if (Connected()) Disconnect();
   if (Connected()) Cancel();

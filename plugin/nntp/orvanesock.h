@@ -18,6 +18,19 @@
 // clears it too. Waits are on the socket itself (no polling with sleeps): a
 // reply is handed on as soon as it arrives.
 //
+// Pipelining (RFC 3977 section 3.5): SendAhead sends a command without waiting
+// for the replies still owed for earlier ones, and ReadReply reads its reply
+// later; the server answers in the order of the commands. A command sent
+// ahead is logged when its reply is read, just before that reply, so the log
+// reads as if every command had been sent after the previous reply; one
+// whose reply is skipped (SkipReply) is not logged at all, and one whose
+// reply is taken (TakeReply) is logged when the caller tells it
+// (LogExchange). SendCommand first skips the replies still owed, so that it
+// always reads its own. The socket asks the system to acknowledge what
+// arrives at once (TcpSocket::SetQuickAck): a server that holds the last
+// piece of a reply until the previous one is acknowledged gets the
+// acknowledgement without the usual delay.
+//
 // Nothing is thrown out of the operations: failures are false results or empty
 // replies, and "!!! " lines in the log.
 //
@@ -44,6 +57,7 @@
 #pragma once
 
 #include <cstddef>
+#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -93,6 +107,9 @@ class TOrvaneSock {
   // Sends command + CR LF and reads the first reply line into reply (with its
   // CR LF). reply is empty when not connected (nothing is sent), when the send
   // fails or is cancelled, or when no reply line arrives within TimeOut.
+  // Replies still owed for commands sent ahead are skipped first; when that
+  // fails the connection is closed (the replies are out of step) and reply
+  // stays empty.
   void SendCommand(const std::string& command, std::string& reply);
   std::string SendCommand(const std::string& command);  // same, returning the reply
 
@@ -114,7 +131,43 @@ class TOrvaneSock {
   // ReadLine.
   bool ReadData(std::string& data);
 
-  // When connected: QUIT, then closes the connection.
+  // ---- Pipelining ----
+
+  // Sends command + CR LF without reading its reply. `block`: a reply that
+  // begins with "2" is followed by a block of lines ending with a "." line
+  // (ARTICLE, HEAD, XOVER), which SkipReply then skips too. False (nothing
+  // owed) when not connected or when the send fails.
+  bool SendAhead(const std::string& command, bool block);
+  // Commands sent ahead whose reply line has not been read, oldest first.
+  std::size_t PendingReplies() const { return ahead_.size(); }
+  // The oldest of them; empty when there is none.
+  std::string NextPending() const;
+  // True when `command` is one of them.
+  bool IsPending(const std::string& command) const;
+  // Reads the reply line of the oldest command sent ahead into reply, as
+  // SendCommand reads its own (empty when none arrives in time, when the
+  // connection is closed, or when nothing is owed), and logs the command and
+  // the reply. The block that may follow is the caller's to read.
+  void ReadReply(std::string& reply);
+  // The same, logging nothing: for a reply whose exchange is told later
+  // (LogExchange), or never.
+  void TakeReply(std::string& reply);
+  // Logs a command and its reply as SendCommand does (reply empty: the
+  // command alone), for an exchange whose reply was taken ahead of its turn.
+  void LogExchange(const std::string& command, const std::string& reply);
+  // Reads the whole reply of the oldest command sent ahead (its block
+  // included) and drops it, logging nothing; `status` (optional) receives
+  // its first line. False when it does not come (time-out, cancel, close):
+  // the replies are out of step from then on.
+  bool SkipReply(std::string* status = nullptr);
+  // Puts bytes that ReadData handed out back in front of ReceiveBuffer: what
+  // follows the end of a block belongs to the next reply.
+  void Unread(std::string_view bytes) { ReceiveBuffer.PutBack(bytes); }
+
+  // When connected: QUIT, then closes the connection. While replies are
+  // still owed for commands sent ahead (a caller that gave up in the middle
+  // of them), QUIT's own reply cannot be told apart: QUIT is sent and the
+  // connection closed without waiting.
   void Quit();
 
   // Sets the abort flag; callable from any thread at any time. The read that
@@ -148,9 +201,26 @@ class TOrvaneSock {
 
  private:
   enum class ReadResult { kData, kNothing, kFailed };
+  // A command sent ahead whose reply has not been read.
+  struct Ahead {
+    std::string command;
+    bool block = false;  // a "2" reply is followed by a "." ended block
+  };
   // A read met the abort flag: clears it and fails with `failure`.
   bool MeetAbort(const char* failure);
   ReadResult ReadAvailable(std::string& into);
+  // Waits up to TimeOut for more bytes and appends them to ReceiveBuffer.
+  // False on time-out, abort (failure `abort_failure`) or close.
+  bool ReceiveMore(const char* abort_failure);
+  // Drops the lines of ReceiveBuffer and of what arrives up to and including
+  // the next "." line. False when the block does not end in time.
+  bool SkipBlock();
+  // Says whether the connection closed since the last exchange (the
+  // connected flag follows the socket); bytes waiting go to ReceiveBuffer.
+  bool ClosedSinceLastExchange();
+  void LogCommand(const std::string& command);
+  // ReadReply, with or without the log lines.
+  void ReadOwedReply(std::string& reply, bool log);
   bool SendBytes(std::string_view bytes);
   void Log(const std::string& text);
   void LogSocketError(int code);
@@ -158,6 +228,7 @@ class TOrvaneSock {
 
   plat::net::TcpSocket socket_;
   plat::net::WakeSignal abort_;  // the abort flag: set by Cancel
+  std::deque<Ahead> ahead_;      // commands sent ahead, oldest first
   bool timed_out_ = false;
   int last_error_ = 0;
   std::string failure_;

@@ -41,6 +41,26 @@ class TReceiveBuffer {
     if (start_ == data_.size()) clear();
   }
 
+  // Forgets the first n pending bytes (n <= size()).
+  void DropFront(std::size_t n) {
+    start_ += n;
+    if (start_ == data_.size()) clear();
+  }
+
+  // Puts bytes back in front of the pending bytes (bytes handed out beyond
+  // the end of what the reader wanted).
+  void PutBack(std::string_view bytes) {
+    if (bytes.empty()) return;
+    if (empty()) {
+      data_.assign(bytes);
+    } else {
+      std::string rest(View());
+      data_.assign(bytes);
+      data_ += rest;
+    }
+    start_ = 0;
+  }
+
   // Moves every pending byte into out, replacing its text.
   void TakeAll(std::string& out) {
     if (start_ == 0) {

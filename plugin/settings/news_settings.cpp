@@ -31,6 +31,7 @@ TNewsSettingsLoad LoadNewsSettings(const std::string& path) {
     result.upgradePending = result.version < 20000;
   }
   s.Debug = ini.ReadInteger(kNews, "Debug", d.Debug);
+  s.Pipelining = ini.ReadBool(kNews, "Pipelining", d.Pipelining);
   return result;
 }
 

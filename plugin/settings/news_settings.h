@@ -27,6 +27,10 @@ struct TNewsSettings {
   bool Online = false;                 // "Online": start in online mode
   bool MainMenu = false;               // "MainMenu": the plug-in menu is a top-level menu
   int32_t Debug = 0;                   // "Debug": read at start-up, never written
+  // "Pipelining": NNTP commands go out before the replies to earlier ones
+  // have been read, where their order is known; read at start-up, never
+  // written (a file without the key keeps it absent).
+  bool Pipelining = true;
 };
 
 struct TNewsSettingsLoad {
@@ -39,14 +43,15 @@ struct TNewsSettingsLoad {
 // Loading at start-up: reads [News] "POP3", "Expire", "Timeout", "Category",
 // "IgnoreCategory", "NoDialog", "NoMsgId", "IgnoreInReplyTo", "AutoMark", "AutoMarkColor",
 // "DownloadGroup", "Online", "MainMenu", then "Version" only when the file existed, then
-// "Debug". Missing keys give the defaults. The caller sets the online event from
+// "Debug" and "Pipelining". Missing keys give the defaults. The caller sets the online event from
 // settings.Online and the debug level from settings.Debug.
 TNewsSettingsLoad LoadNewsSettings(const std::string& path);
 
 // Saving at exit: writes [News] "POP3", "Expire", "Timeout", "Category", "IgnoreCategory",
 // "NoDialog", "NoMsgId", "IgnoreInReplyTo", "AutoMark", "AutoMarkColor", "DownloadGroup",
 // "Version" (= versionNumber), "Online" (= online, whether the online event is set),
-// "MainMenu", then writes the file back. "Debug" is never written; every other key and
-// section of the file survives. On failure the old file is intact and the status says why.
+// "MainMenu", then writes the file back. "Debug" and "Pipelining" are never written;
+// every other key and section of the file survives. On failure the old file is intact and the
+// status says why.
 plat::TStatus SaveNewsSettings(const std::string& path, const TNewsSettings& settings,
                                int32_t versionNumber, bool online);

@@ -47,6 +47,10 @@ else:
     raise RuntimeError("ORVANE_E2E_TARGET must be native or wine, not %r" % TARGET)
 PLUGIN = PLUGIN_FILES[0]  # the library the host loads
 
+# The plug-in's "Pipelining" setting for every host of the tests
+# (ORVANE_E2E_PIPELINING=0 runs them with one NNTP command at a time).
+PIPELINING = 0 if os.environ.get("ORVANE_E2E_PIPELINING", "1").strip() == "0" else 1
+
 # Starting and ending the host: a Wine process may need far longer than a
 # native one (the prefix's services, loading the program's libraries).
 HOST_TIMEOUT = 120.0 if TARGET == "wine" else TIMEOUT
@@ -172,7 +176,8 @@ class Host(StandinProcess):
         self.pop3_port = free_port()
         super().__init__("orvane-e2e-", BIN_DIR, PLUGIN_FILES, [
             ("POP3", self.pop3_port), ("Online", 1 if online else 0),
-            ("Expire", expire), ("Timeout", timeout), ("Version", 20000)])
+            ("Expire", expire), ("Timeout", timeout), ("Version", 20000),
+            ("Pipelining", PIPELINING)])
         if groups is not None:
             self.write_state(groups)
 

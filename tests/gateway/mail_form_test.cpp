@@ -203,8 +203,8 @@ TEST(SendMessageTest, ServerClosingInTheBodyLeavesTheMessageUnfinished) {
 TEST(SendMessageTest, HostGoneDuringTheBodyStopsTheStream) {
   Harness h;
   h.nntp.script["ARTICLE 7"] = {"220 ok\r\n", {}, {"Subject: s\r\n\r\na\r\n", "b\r\n", ".\r\n"}};
-  int sends = 0;
-  h.env.send = [&](std::string_view) { return ++sends < 3; };
+  int sends = 0;  // the first carries the reply line, the header and "a"
+  h.env.send = [&](std::string_view) { return ++sends < 2; };
   EXPECT_EQ(SendMessage(h.env, Entry()), SendResult::kBroken);
   EXPECT_EQ(h.nntp.data_reads, 2);
 }

@@ -538,3 +538,91 @@ TEST_F(OrvaneSockTest, DestructorClosesWithoutCallbacks) {
   ASSERT_TRUE(server_.WaitForClosed(0, 5000));  // the server saw the close
   EXPECT_EQ(plat::net::LiveSocketCount(), base);
 }
+
+// ---- Pipelining ----
+
+TEST_F(OrvaneSockTest, RepliesOfCommandsSentAheadComeInOrderAndAreLoggedWithThem) {
+  // The block of ARTICLE 1 holds a dot-stuffed line, a line longer than a
+  // segment and a terminator split over segments; STAT's reply follows at once.
+  const std::string long_line(70000, 'x');
+  Greeted()
+      .Expect("GROUP alt.test")
+      .Expect("ARTICLE 1")
+      .Expect("STAT 2")
+      .SendSplit({"211 2 1 2 alt.test\r\n220 1 <a@b>\r\nSubject: x\r\n\r\n..dot\r\n.",
+                  long_line + "\r\n.", "\r", "\n223 2 <c@d>\r\n"},
+                 20)
+      .Expect("HEAD 2")
+      .Send("221 2 <c@d>\r\nSubject: y\r\n.\r\n")
+      .On("DATE", "111 20240101000000");
+  ASSERT_TRUE(sock_.Login());
+  ASSERT_TRUE(sock_.SendAhead("GROUP alt.test", false));
+  ASSERT_TRUE(sock_.SendAhead("ARTICLE 1", true));
+  ASSERT_TRUE(sock_.SendAhead("STAT 2", false));
+  EXPECT_EQ(sock_.PendingReplies(), 3u);
+  EXPECT_EQ(sock_.NextPending(), "GROUP alt.test");
+  EXPECT_TRUE(sock_.IsPending("STAT 2"));
+  const std::size_t logged = Log().size();
+  std::string reply;
+  sock_.ReadReply(reply);
+  EXPECT_EQ(reply, "211 2 1 2 alt.test\r\n");
+  EXPECT_TRUE(sock_.SkipReply());
+  sock_.ReadReply(reply);
+  EXPECT_EQ(reply, "223 2 <c@d>\r\n");
+  EXPECT_EQ(sock_.PendingReplies(), 0u);
+  // SendCommand reads its own reply, not one owed for a command sent ahead.
+  ASSERT_TRUE(sock_.SendAhead("HEAD 2", true));
+  EXPECT_EQ(ReplyTo("DATE"), "111 20240101000000\r\n");
+  const std::vector<std::string> log = Log();
+  EXPECT_EQ(std::vector<std::string>(log.begin() + static_cast<std::ptrdiff_t>(logged), log.end()),
+            (std::vector<std::string>{"GROUP alt.test", "211 2 1 2 alt.test", "STAT 2",
+                                      "223 2 <c@d>", "DATE", "111 20240101000000"}));
+  EXPECT_EQ(server_.Lines(0).back(), "DATE");
+}
+
+TEST_F(OrvaneSockTest, QuitWithRepliesOwedDoesNotWaitForThem) {
+  Greeted().Expect("ARTICLE 1").Expect("QUIT");  // the server never answers
+  sock_.TimeOut = 60000;
+  ASSERT_TRUE(sock_.Login());
+  ASSERT_TRUE(sock_.SendAhead("ARTICLE 1", true));
+  sock_.Quit();
+  EXPECT_FALSE(sock_.Connected());
+  EXPECT_EQ(sock_.PendingReplies(), 0u);
+  auto log = Log();
+  ASSERT_GE(log.size(), 2u);
+  EXPECT_EQ(log[log.size() - 2], "QUIT");
+  EXPECT_EQ(log[log.size() - 1], "--- Disconnect to " + Where());
+  EXPECT_TRUE(server_.WaitForLine("QUIT", 5000));
+}
+
+TEST_F(OrvaneSockTest, ReplyOwedThatBreaksOffFailsAndClosesSendCommand) {
+  Greeted().Expect("ARTICLE 1").Send("220 1 <a@b>\r\nSubject: x\r\n\r\nhalf a body").Close();
+  ASSERT_TRUE(sock_.Login());
+  ASSERT_TRUE(sock_.SendAhead("ARTICLE 1", true));
+  EXPECT_EQ(ReplyTo("STAT 1"), "");
+  EXPECT_FALSE(sock_.Connected());
+  EXPECT_EQ(disconnects_.load(), 1);
+  EXPECT_FALSE(LogHas("STAT 1"));
+  EXPECT_FALSE(sock_.SendAhead("STAT 1", false));
+  EXPECT_EQ(sock_.PendingReplies(), 0u);
+}
+
+TEST_F(OrvaneSockTest, UnreadBytesComeBeforeTheRest) {
+  Greeted().Expect("ARTICLE 1").Send("220 1 <a@b>\r\nbody\r\n.\r\n223 2 <c@d>\r\n");
+  ASSERT_TRUE(sock_.Login());
+  ASSERT_TRUE(sock_.SendAhead("ARTICLE 1", true));
+  std::string reply, data;
+  sock_.ReadReply(reply);
+  EXPECT_EQ(reply, "220 1 <a@b>\r\n");
+  ASSERT_TRUE(sock_.ReadData(data));
+  while (data.find("223") == std::string::npos) {
+    std::string more;
+    ASSERT_TRUE(sock_.ReadData(more));
+    data += more;
+  }
+  const std::size_t end = data.find(".\r\n") + 3;
+  sock_.Unread(std::string_view(data).substr(end));
+  std::string line;
+  ASSERT_TRUE(sock_.ReadLine(line));
+  EXPECT_EQ(line, "223 2 <c@d>\r\n");
+}

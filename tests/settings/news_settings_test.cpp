@@ -30,6 +30,7 @@ TEST(NewsSettings, MissingFileGivesDefaultsAndNoUpgrade) {
   EXPECT_FALSE(s.Online);
   EXPECT_FALSE(s.MainMenu);
   EXPECT_EQ(s.Debug, 0);
+  EXPECT_TRUE(s.Pipelining);
   EXPECT_FALSE(Exists(dir / "Orvane.ini"));
 }
 
@@ -52,7 +53,7 @@ TEST(NewsSettings, ValuesAreRead) {
            "[News]\r\nPOP3=0x1FAE\r\nExpire=abc\r\nTimeout=45\r\nCategory=2\r\n"
            "IgnoreCategory=alt.*\r\nNoDialog=1\r\nNoMsgId=1\r\nIgnoreInReplyTo=1\r\n"
            "AutoMark=1\r\nAutoMarkColor=clRed\r\nDownloadGroup=1\r\nOnline=1\r\nMainMenu=1\r\n"
-           "Version=20000\r\nDebug=3\r\n");
+           "Version=20000\r\nDebug=3\r\nPipelining=0\r\n");
   TNewsSettingsLoad r = LoadNewsSettings(dir / "s.ini");
   const TNewsSettings& s = r.settings;
   EXPECT_EQ(s.Pop3, 8110);   // 0x1FAE
@@ -64,6 +65,7 @@ TEST(NewsSettings, ValuesAreRead) {
   EXPECT_EQ(s.AutoMarkColor, clRed);
   EXPECT_TRUE(s.DownloadGroup && s.Online && s.MainMenu);
   EXPECT_EQ(s.Debug, 3);
+  EXPECT_FALSE(s.Pipelining);
   EXPECT_FALSE(r.upgradePending);
 }
 
@@ -76,7 +78,7 @@ TEST(NewsSettings, Pop3AbcReadsDefault) {
 TEST(NewsSettings, SaveWritesKeysInOrder) {
   TempDir dir;
   TNewsSettings s;
-  s.Debug = 5;  // never written
+  s.Debug = 5;  // never written, nor is Pipelining
   ASSERT_TRUE(SaveNewsSettings(dir / "Orvane.ini", s, 20000, true).ok());
   EXPECT_EQ(ReadRaw(dir / "Orvane.ini"),
             "[News]\r\nPOP3=8110\r\nExpire=100\r\nTimeout=30\r\nCategory=0\r\n"

@@ -53,6 +53,21 @@ TEST_F(DataFolderTest, StoredMessagesAreIndexedInTheReadableForm) {
   EXPECT_EQ(text, "Message-Id: <a@b>\r\nSubject: one\x01two\r\n\r\nbody\r\n");
 }
 
+TEST_F(DataFolderTest, KeysCountOnPastMessagesThatOthersAdded) {
+  // The next key follows the last one stored without listing the folder
+  // again, unless something else has changed the folder since.
+  std::string mailId;
+  ASSERT_TRUE(data_.AddMessage("news.mb/f/", "Subject: 1\r\n\r\n", &mailId).ok());
+  dir_.Write("news.mb/f/00000007.msg", "Subject: 7\r\n\r\n");
+  ASSERT_TRUE(data_.AddMessage("news.mb/f/", "Subject: 8\r\n\r\n", &mailId).ok());
+  EXPECT_EQ(mailId, "news.mb" + kSep + "f" + kSep + "?00000008");
+  ASSERT_TRUE(data_.AddMessage("news.mb/f/", "Subject: 9\r\n\r\n", &mailId).ok());
+  EXPECT_EQ(mailId, "news.mb" + kSep + "f" + kSep + "?00000009");
+  std::string text;
+  ASSERT_TRUE(data_.ReadMessage("news.mb" + kSep + "f" + kSep + "?00000007", &text).ok());
+  EXPECT_EQ(text, "Subject: 7\r\n\r\n");
+}
+
 TEST_F(DataFolderTest, ForeignIndexIsNeitherUsedNorOverwritten) {
   dir_.Write("news.mb/old/folder.idx", "1.0\r\nsomething\r\n");
   std::string mailId;
