@@ -2,8 +2,8 @@
 # Runs every test on both targets: installs what is missing, builds the native
 # tree, starts a local INN news server, runs the whole CTest suite (native
 # tests, end-to-end tests against INN, and the Wine harness, which
-# cross-builds the Windows programs and runs them under Wine), and stops INN
-# again.
+# cross-builds the Windows programs and runs them under Wine), then the native
+# suite under the sanitizers, and stops INN again.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -17,3 +17,7 @@ bash scripts/inn/start-inn.sh
 trap 'bash "$top/scripts/inn/stop-inn.sh" || true' EXIT
 
 ctest --test-dir build --output-on-failure -j2 --timeout 600
+
+# The native suite again under AddressSanitizer + UndefinedBehaviorSanitizer
+# and under ThreadSanitizer (ORVANE_SANITIZERS picks; empty skips them).
+bash scripts/run-sanitizer-suites.sh

@@ -159,6 +159,8 @@ TOrvaneMain::TOrvaneMain(const THostWindows& host, int versionNumber)
 
   gatewayThread_->Resume();
   sockWorker_->Resume();
+  // The host may poll as soon as start-up returns.
+  gatewayThread_->WaitUntilListening();
 
   if (upgradePending_ && handle_ != 0) {
     plat::PostMessage(handle_, uniqueMessage_, unique_message::AsWParam(unique_message::kUpgrade),

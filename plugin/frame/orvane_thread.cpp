@@ -15,11 +15,22 @@ constexpr int kReleaseCheckMs = 50;
 
 TOrvaneThread::TOrvaneThread(plat::WindowHandle hostMainWindow, int pop3Port,
                              std::uint32_t uniqueMessage)
-    : hostMainWindow_(hostMainWindow), pop3Port_(pop3Port), uniqueMessage_(uniqueMessage) {}
+    : hostMainWindow_(hostMainWindow),
+      pop3Port_(pop3Port),
+      uniqueMessage_(uniqueMessage),
+      listening_(plat::Event::Create(true, false)) {}
 
 TOrvaneThread::~TOrvaneThread() {
   Terminate();
   WaitFor();
+}
+
+void TOrvaneThread::WaitUntilListening() {
+  if (!Started()) return;
+  plat::Event* const events[] = {listening_.get()};
+  while (!listening_->Wait(0)) {
+    if (plat::MsgWaitForEvents(events, -1) == 1) plat::ProcessMessages();
+  }
 }
 
 void TOrvaneThread::Run() {
@@ -31,16 +42,20 @@ void TOrvaneThread::Run() {
   plat::RunGuarded(
       [this] {
         const plat::WindowHandle form = CreateGatewayForm(context_);
+        // Sent, not posted: the listener is open (or its failure shown)
+        // before the thread that waits in WaitUntilListening goes on.
         if (form != 0) {
-          plat::PostMessage(form, uniqueMessage_, static_cast<plat::WParam>(pop3Port_),
+          plat::SendMessage(form, uniqueMessage_, static_cast<plat::WParam>(pop3Port_),
                             unique_message::kStartListener);
         }
+        listening_->Set();
         while (!Terminated()) {
           plat::ProcessMessages();
           WaitForWork(-1);
         }
       },
       [this](const std::string& what) { RunFailed(what); });
+  listening_->Set();  // also when the form could not be made at all
   ReleaseGatewayForm();
   // The form closes its sockets through its own messages; keep handling
   // them until it is gone.

@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <utility>
 
+#include "platform/event.h"
 #include "platform/types.h"
 #include "plugin/frame/frame_thread.h"
 #include "plugin/frame/gateway_hooks.h"
@@ -25,6 +27,13 @@ class TOrvaneThread final : public TFrameThread {
   // What the gateway form gets; set before the thread is resumed.
   void SetGatewayContext(TGatewayContext context) { context_ = std::move(context); }
 
+  // From the thread that resumed this one: blocks, handling that thread's
+  // messages meanwhile (the gateway may show a message box owned by a window
+  // of it), until the gateway form has opened its listener or reported why it
+  // could not, or the thread has ended. A client that connects after this
+  // returns is not refused for a listener still on its way.
+  void WaitUntilListening();
+
  protected:
   void Run() override;
 
@@ -33,6 +42,7 @@ class TOrvaneThread final : public TFrameThread {
   const int pop3Port_;
   const std::uint32_t uniqueMessage_;
   TGatewayContext context_;
+  std::shared_ptr<plat::Event> listening_;  // set once the listener has been tried
 };
 
 }  // namespace orvane

@@ -168,7 +168,9 @@ std::int64_t ReadListFirstFree(std::string_view value, std::int64_t start) {
 }
 
 std::int64_t ReadListLowest(std::string_view value, std::int64_t fallback) {
-  std::string_view items = Trim(SplitReadList(value).items);
+  // The parts own their text: keep them alive while `items` looks into them.
+  const ReadListParts parts = SplitReadList(value);
+  std::string_view items = Trim(parts.items);
   size_t digits = 0;
   while (digits < items.size() && items[digits] >= '0' && items[digits] <= '9') ++digits;
   if (digits == 0) return fallback;

@@ -210,22 +210,25 @@ class Host(StandinProcess):
 
     # -- process ------------------------------------------------------------
 
-    def start(self):
+    def start(self, wait_listening=True):
+        """Starts the host and waits for its `ready`; with wait_listening,
+        also for a greeting from the gateway (the start-up tests leave that
+        out, to show that the host may poll at once)."""
         super().start(host_command() + [
             "--data", host_path(self.data),
             "--plugin", host_path(os.path.join(self.plugins, PLUGIN))],
             stderr_path=os.path.join(self.root, "stderr.txt"))
         try:
             self.expect("ready", timeout=HOST_TIMEOUT)
-            self._wait_listening()
+            if wait_listening:
+                self._wait_listening()
         except BaseException:
             # No `with` block runs stop() for a host that did not start.
             self.end_process()
             raise
 
     def _wait_listening(self):
-        """The gateway starts listening on its own thread after `ready`: wait
-        until its greeting comes."""
+        """Waits until the gateway's greeting comes."""
         deadline = time.monotonic() + HOST_TIMEOUT
         delay = 0.01
         while True:

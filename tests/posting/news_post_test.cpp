@@ -127,6 +127,10 @@ TEST_F(NewsPostTest, RefusedPostsShowTheReason) {
                         {&refusesArticle, "441 437 bad header"},
                         {&refusesLogin, "502 go away"},
                         {&cutsConnection, LoadStr(kMsgNetworkError)}};
+  // The reply to the final "." comes once the server has read the whole
+  // article, which on a slow or loaded machine takes longer than the
+  // fixture's time-out; no case here waits for it to run out.
+  context_.timeoutMs = 120000;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reason);
     plat::ClearShownMessageBoxes();

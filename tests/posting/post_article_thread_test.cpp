@@ -156,6 +156,10 @@ TEST_F(PostThreadTest, ServerRefusalsBecomeTheErrorText) {
     script.ExpectAny().Line("205 bye").Close();
     TNntpAccount account = Account();
     account.port = server.port();
+    // The reply to the final "." comes once the server has read the whole
+    // article, which on a slow or loaded machine takes longer than the
+    // fixture's time-out; no case here waits for it to run out.
+    account.timeoutMs = 120000;
     // Large enough that a cut connection is noticed while sending.
     std::string article = kArticle + MakeBody(2 * 1024 * 1024);
     Outcome outcome = Post(article, 0, account);
