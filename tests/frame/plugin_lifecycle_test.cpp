@@ -240,6 +240,9 @@ class PluginDragDropTest : public PluginFixture {
   void SetUp() override {
     PluginFixture::SetUp();
     stateFile_ = dir_ / "plugins" / "Orvane_news.example.org119.ini";
+    // No gateway listener: the default port may be taken on the test machine,
+    // and its refusal would be one more message box.
+    WriteFile(SettingsFile(), "[News]\r\nPOP3=0\r\n");
     const auto data = dir_ / "data";
     WriteFile(data / "news.mb" / "alt.test" / "news.ini",
               "[General]\r\nServer=news.example.org\r\nPort=119\r\nNewsgroup=alt.test\r\n");
