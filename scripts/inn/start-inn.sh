@@ -369,7 +369,12 @@ install_inn
 
 if pid="$(inn_pid)"; then
   running_port="$(cat "$INN_DIR/run/orvane-port" 2>/dev/null || true)"
-  if [ "$running_port" = "$INN_PORT" ] && nntp_answers "$INN_PORT"; then
+  if [ -n "$INN_TLS_PORT" ] && ! grep -q '^tlscertfile:' "$INN_CONF" 2>/dev/null; then
+    log "innd runs without TLS; restarting it with TLS"
+    "$HERE/stop-inn.sh" >&2
+    write_config
+    start_innd
+  elif [ "$running_port" = "$INN_PORT" ] && nntp_answers "$INN_PORT"; then
     log "innd already running (pid $pid) on 127.0.0.1:$INN_PORT"
   else
     log "innd runs on another port ($running_port); restarting it"
