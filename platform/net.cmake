@@ -24,7 +24,7 @@ if(ORVANE_WIN32)
   # the system's certificate store.
   file(GLOB _orvane_net_win32 ${_orvane_net_dir}/win32/net_*.cpp)
   target_sources(orvane_platform_net PRIVATE ${_orvane_net_win32} ${_orvane_net_dir}/win32/tls_schannel.cpp)
-  target_link_libraries(orvane_platform_net PUBLIC ws2_32 secur32 crypt32)
+  target_link_libraries(orvane_platform_net PUBLIC ws2_32 secur32 crypt32 bcrypt)
 else()
   target_sources(orvane_platform_net PRIVATE
     ${_orvane_net_dir}/native/net_internal.h

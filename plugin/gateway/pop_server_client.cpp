@@ -206,6 +206,9 @@ void TPopServerClient::HandlePass(std::string_view arg) {
     // The host reports its own connection error; no reply is sent, except
     // for TLS, whose cause (an untrusted certificate and its fingerprint)
     // the user must see.
+    // The account is free again before the host can read the end of this
+    // connection and try again.
+    host_.SetNntpHost(this, std::string());
     const std::string tls_failure = session_->TlsFailure();
     if (!tls_failure.empty()) Reply("-ERR " + tls_failure);
     session_->Cancel();

@@ -1,0 +1,148 @@
+"""Polls through the gateway from INN over TLS: from the connect on and with
+STARTTLS, a certificate that the system does not trust, and the user's trust
+in one certificate.
+
+Needs INN started by scripts/inn/start-inn.sh with ORVANE_INN_TLS_PORT, and
+ORVANE_INN_TLS_PORT, ORVANE_INN_STARTTLS_PORT and ORVANE_INN_TLS_CA set (as
+scripts/test-all.sh does); skipped otherwise. INN's certificate is for
+"localhost", signed by the test authority ORVANE_INN_TLS_CA, which stands for
+a trusted authority through SSL_CERT_FILE (OpenSSL reads it at every
+handshake) when a test says so.
+"""
+
+import contextlib
+import os
+import poplib
+import re
+import unittest
+
+import harness
+
+INN = None
+TLS_PORT = os.environ.get("ORVANE_INN_TLS_PORT", "")
+STARTTLS_PORT = os.environ.get("ORVANE_INN_STARTTLS_PORT", "")
+CA = os.environ.get("ORVANE_INN_TLS_CA", "")
+SKIP_NOTE = "e2e skipped: ORVANE_INN_TLS_PORT, ORVANE_INN_STARTTLS_PORT or ORVANE_INN_TLS_CA is not set"
+
+# The fixtures of orvane.test.a; "6-" marks what other suites add as read.
+FIXTURES_A = ["<a1@orvane.test>", "<a2@orvane.test>", "<a3@orvane.test>",
+              "<a4@orvane.test>", "<x1@orvane.test>"]
+FINGERPRINT = re.compile(r"SHA-256 fingerprint ((?:[0-9A-F]{2}:){31}[0-9A-F]{2})")
+
+
+def setUpModule():
+    global INN
+    if not (TLS_PORT and STARTTLS_PORT and CA) or harness.TARGET == "wine":
+        print(SKIP_NOTE, flush=True)
+        raise unittest.SkipTest(SKIP_NOTE)
+    INN = harness.require_inn()
+
+
+@contextlib.contextmanager
+def trusted_authority(trusted):
+    """The test authority counts as trusted by the system while this lasts
+    (for the processes started meanwhile)."""
+    old = os.environ.get("SSL_CERT_FILE")
+    if trusted:
+        os.environ["SSL_CERT_FILE"] = CA
+    else:
+        os.environ.pop("SSL_CERT_FILE", None)
+    try:
+        yield
+    finally:
+        if old is None:
+            os.environ.pop("SSL_CERT_FILE", None)
+        else:
+            os.environ["SSL_CERT_FILE"] = old
+
+
+class TlsHost(harness.Host):
+    """A host whose news account is server_name:port, with the state file keys
+    of TLS."""
+
+    def __init__(self, server_name, port, keys):
+        self.server_name = server_name
+        super().__init__(port, expire=0)
+        self.write_keys(keys)
+
+    @property
+    def key(self):
+        return "%s:%d" % (self.server_name, self.inn_port)
+
+    @property
+    def state_path(self):
+        return os.path.join(self.plugins, "Orvane_%s%d.ini" % (self.server_name, self.inn_port))
+
+    def write_keys(self, keys):
+        entries = list(keys.items()) + [("orvane.test.a", "6-")]
+        harness.write_ini(self.state_path, {self.key: entries})
+
+    def login(self):
+        pop = poplib.POP3("127.0.0.1", self.pop3_port, timeout=harness.TIMEOUT)
+        pop.user(self.key)
+        try:
+            reply = pop.pass_("x")
+        except BaseException:
+            pop.close()
+            raise
+        assert reply == b"+OK Connected to NNTP Server", reply
+        return pop
+
+
+class TlsPolls(unittest.TestCase):
+
+    def poll_fixtures(self, host):
+        pop = host.login()
+        self.assertEqual([n for n, _ in harness.pop3_list(pop)], [1, 2, 3, 4, 5])
+        _, lines, _ = pop.retr(2)
+        self.assertEqual(harness.header_value(lines, "Message-ID"), FIXTURES_A[1])
+        self.assertEqual(pop.dele(2), b"+OK <a2@orvane.test> has been read")
+        self.assertEqual(pop.quit(), b"+OK Bye!")
+        self.assertRegex(host.state()["orvane.test.a"], r"^\[1-\d+\]2,6-$")
+
+    def refused(self, host):
+        """The login's error; it names the certificate's fingerprint."""
+        pop = poplib.POP3("127.0.0.1", host.pop3_port, timeout=harness.TIMEOUT)
+        try:
+            pop.user(host.key)
+            with self.assertRaises(poplib.error_proto) as caught:
+                pop.pass_("x")
+        finally:
+            pop.close()
+        reply = caught.exception.args[0]
+        if isinstance(reply, bytes):
+            reply = reply.decode("cp1252")
+        self.assertTrue(reply.startswith("-ERR TLS certificate of %s is not trusted ("
+                                         % host.server_name), reply)
+        match = FINGERPRINT.search(reply)
+        self.assertIsNotNone(match, reply)
+        # Nothing was collected: the read marks are as they were.
+        self.assertEqual(host.state()["orvane.test.a"], "6-")
+        return match.group(1)
+
+    def test_poll_over_tls_and_over_starttls(self):
+        with trusted_authority(True):
+            for port, keys in ((int(TLS_PORT), {"/Security": "TLS"}),
+                               (int(STARTTLS_PORT), {"/Security": "STARTTLS"})):
+                with self.subTest(port=port), TlsHost("localhost", port, keys) as host:
+                    self.poll_fixtures(host)
+
+    def test_untrusted_certificate_is_refused_until_the_user_trusts_it(self):
+        cases = (("unknown authority", False, "localhost"),
+                 ("wrong host name", True, "127.0.0.1"))
+        for name, authority_trusted, server_name in cases:
+            with self.subTest(name), trusted_authority(authority_trusted), \
+                    TlsHost(server_name, int(TLS_PORT), {"/Security": "TLS"}) as host:
+                fingerprint = self.refused(host)
+                # The gateway goes on serving; trusting that certificate
+                # makes the poll work.
+                host.write_keys({"/Security": "TLS", "/TrustedCertificate": fingerprint})
+                self.poll_fixtures(host)
+                # Another certificate than the trusted one is refused again.
+                other = ("AA" if not fingerprint.startswith("AA") else "BB") + fingerprint[2:]
+                host.write_keys({"/Security": "TLS", "/TrustedCertificate": other})
+                self.assertEqual(self.refused(host), fingerprint)
+
+
+if __name__ == "__main__":
+    unittest.main()
