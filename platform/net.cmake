@@ -20,10 +20,10 @@ add_library(orvane_platform_net STATIC
   ${_orvane_net_portable})
 
 if(ORVANE_WIN32)
-  # Winsock backend: platform/win32/net_*.cpp; TLS on Schannel (SSPI) and
+  # Winsock backend: platform/win32/net_*.cpp, TLS on Schannel (SSPI) and
   # the system's certificate store.
   file(GLOB _orvane_net_win32 ${_orvane_net_dir}/win32/net_*.cpp)
-  target_sources(orvane_platform_net PRIVATE ${_orvane_net_win32} ${_orvane_net_dir}/win32/tls_schannel.cpp)
+  target_sources(orvane_platform_net PRIVATE ${_orvane_net_win32})
   target_link_libraries(orvane_platform_net PUBLIC ws2_32 secur32 crypt32 bcrypt)
 else()
   target_sources(orvane_platform_net PRIVATE

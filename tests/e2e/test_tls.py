@@ -14,6 +14,11 @@ import contextlib
 import os
 import poplib
 import re
+import shutil
+import socket
+import subprocess
+import tempfile
+import time
 import unittest
 
 import harness
@@ -38,13 +43,19 @@ def setUpModule():
     INN = harness.require_inn()
 
 
-@contextlib.contextmanager
 def trusted_authority(trusted):
     """The test authority counts as trusted by the system while this lasts
     (for the processes started meanwhile)."""
+    return authority(CA if trusted else None)
+
+
+@contextlib.contextmanager
+def authority(path):
+    """The authority in path (None: none) counts as trusted by the system
+    while this lasts (for the processes started meanwhile)."""
     old = os.environ.get("SSL_CERT_FILE")
-    if trusted:
-        os.environ["SSL_CERT_FILE"] = CA
+    if path:
+        os.environ["SSL_CERT_FILE"] = path
     else:
         os.environ.pop("SSL_CERT_FILE", None)
     try:
@@ -142,6 +153,80 @@ class TlsPolls(unittest.TestCase):
                 other = ("AA" if not fingerprint.startswith("AA") else "BB") + fingerprint[2:]
                 host.write_keys({"/Security": "TLS", "/TrustedCertificate": other})
                 self.assertEqual(self.refused(host), fingerprint)
+
+
+def openssl(*args, cwd):
+    subprocess.run(["openssl"] + list(args), cwd=cwd, check=True, capture_output=True,
+                   timeout=60)
+
+
+def certificate_with_nul_in_name(folder):
+    """An authority (ca.pem) and a certificate for "localhost\\0.evil.test"
+    (cert.pem, key.pem) signed by it, in folder."""
+    name = b"localhost\x00.evil.test"
+    dns = b"\x82" + bytes([len(name)]) + name
+    alt_names = b"\x30" + bytes([len(dns)]) + dns
+    with open(os.path.join(folder, "ext.cnf"), "w") as f:
+        f.write("subjectAltName=DER:%s\nbasicConstraints=CA:FALSE\n" % alt_names.hex().upper())
+    openssl("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "30", "-subj",
+            "/CN=Orvane NUL test authority", "-keyout", "ca-key.pem", "-out", "ca.pem", cwd=folder)
+    openssl("req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=localhost",
+            "-keyout", "key.pem", "-out", "cert.csr", cwd=folder)
+    openssl("x509", "-req", "-in", "cert.csr", "-CA", "ca.pem", "-CAkey", "ca-key.pem",
+            "-CAcreateserial", "-days", "30", "-extfile", "ext.cnf", "-out", "cert.pem",
+            cwd=folder)
+
+
+def wait_until_listening(port):
+    deadline = time.monotonic() + harness.TIMEOUT
+    while True:
+        try:
+            socket.create_connection(("127.0.0.1", port), timeout=1).close()
+            return
+        except OSError:
+            if time.monotonic() > deadline:
+                raise
+            time.sleep(0.05)
+
+
+class CertificateWithNulInName(unittest.TestCase):
+    """A certificate whose name is "localhost", a NUL and more, from a trusted
+    authority, does not pass for "localhost"."""
+
+    @unittest.skipIf(shutil.which("openssl") is None, "openssl is missing")
+    def test_nul_in_the_name_is_refused_and_the_gateway_goes_on(self):
+        with tempfile.TemporaryDirectory() as folder:
+            certificate_with_nul_in_name(folder)
+            port = harness.free_port()
+            server = subprocess.Popen(
+                ["openssl", "s_server", "-quiet", "-accept", "127.0.0.1:%d" % port,
+                 "-cert", "cert.pem", "-key", "key.pem"],
+                cwd=folder, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                stderr=subprocess.DEVNULL)
+            try:
+                wait_until_listening(port)
+                with authority(os.path.join(folder, "ca.pem")), \
+                        TlsHost("localhost", port, {"/Security": "TLS"}) as host:
+                    pop = poplib.POP3("127.0.0.1", host.pop3_port, timeout=harness.TIMEOUT)
+                    try:
+                        pop.user(host.key)
+                        with self.assertRaises(poplib.error_proto) as caught:
+                            pop.pass_("x")
+                    finally:
+                        pop.close()
+                    reply = caught.exception.args[0]
+                    reply = reply.decode("cp1252") if isinstance(reply, bytes) else reply
+                    self.assertTrue(reply.startswith(
+                        "-ERR TLS certificate of localhost is not trusted ("), reply)
+                    self.assertRegex(reply, FINGERPRINT)
+                    self.assertEqual(host.state()["orvane.test.a"], "6-")
+                    # The gateway still answers.
+                    again = poplib.POP3("127.0.0.1", host.pop3_port, timeout=harness.TIMEOUT)
+                    self.assertTrue(again.getwelcome().startswith(b"+OK Orvane"))
+                    again.quit()
+            finally:
+                server.kill()
+                server.wait()
 
 
 if __name__ == "__main__":
