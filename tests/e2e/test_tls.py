@@ -32,12 +32,15 @@ SKIP_NOTE = "e2e skipped: ORVANE_INN_TLS_PORT, ORVANE_INN_STARTTLS_PORT or ORVAN
 # The fixtures of orvane.test.a; "6-" marks what other suites add as read.
 FIXTURES_A = ["<a1@orvane.test>", "<a2@orvane.test>", "<a3@orvane.test>",
               "<a4@orvane.test>", "<x1@orvane.test>"]
+# Under Wine the system's TLS (Schannel) trusts the authorities of Windows'
+# store only, which SSL_CERT_FILE does not change.
+WINDOWS_TRUST_STORE = harness.TARGET == "wine"
 FINGERPRINT = re.compile(r"SHA-256 fingerprint ((?:[0-9A-F]{2}:){31}[0-9A-F]{2})")
 
 
 def setUpModule():
     global INN
-    if not (TLS_PORT and STARTTLS_PORT and CA) or harness.TARGET == "wine":
+    if not (TLS_PORT and STARTTLS_PORT and CA):
         print(SKIP_NOTE, flush=True)
         raise unittest.SkipTest(SKIP_NOTE)
     INN = harness.require_inn()
@@ -136,6 +139,10 @@ class TlsPolls(unittest.TestCase):
             for port, keys in ((int(TLS_PORT), {"/Security": "TLS"}),
                                (int(STARTTLS_PORT), {"/Security": "STARTTLS"})):
                 with self.subTest(port=port), TlsHost("localhost", port, keys) as host:
+                    if WINDOWS_TRUST_STORE:
+                        # The test authority cannot be made trusted there:
+                        # the user trusts the certificate itself.
+                        host.write_keys(dict(keys, **{"/TrustedCertificate": self.refused(host)}))
                     self.poll_fixtures(host)
 
     def test_untrusted_certificate_is_refused_until_the_user_trusts_it(self):
