@@ -39,10 +39,13 @@ TlsClient::~TlsClient() = default;
 
 int TlsClient::Flush(int timeout_ms, const WakeSignal* cancel) {
   if (!engine_) return kErrBadFile;
-  out_.clear();
   engine_->TakeOutput(out_);
   if (out_.empty()) return 0;
-  return socket_.SendAll(out_, timeout_ms, cancel);
+  std::size_t sent = 0;
+  const int err = socket_.SendAll(out_, timeout_ms, cancel, &sent);
+  // What did not go out stays first in line: a record must not lose bytes.
+  out_.erase(0, sent);
+  return err;
 }
 
 int TlsClient::Handshake(const std::string& host, const std::string& trusted_fingerprint,
@@ -50,6 +53,7 @@ int TlsClient::Handshake(const std::string& host, const std::string& trusted_fin
   fingerprint_.clear();
   problem_.clear();
   if (!socket_.IsOpen()) return kErrBadFile;
+  out_.clear();
   engine_ = backend::CreateTlsEngine(host, problem_);
   if (!engine_) return kErrTlsFailed;
   const Deadline deadline(timeout_ms);
@@ -131,7 +135,8 @@ TcpSocket::RecvStatus TlsClient::Receive(std::string& out, std::size_t max_bytes
   for (;;) {
     const Step step = engine_->Read(out, max_bytes);
     // A read may have produced bytes for the server (a reply to a key
-    // update); they are small and leave without waiting for long.
+    // update): they go out now if the socket takes them, else before the
+    // next bytes sent (Receive never waits).
     Flush(0, nullptr);
     switch (step) {
       case Step::kDone:

@@ -79,7 +79,8 @@ class TlsClient {
   void Close();
 
  private:
-  // Hands what the engine has to send to the socket.
+  // Hands what the engine has to send to the socket; bytes the socket did
+  // not take stay in out_ for the next call.
   int Flush(int timeout_ms, const WakeSignal* cancel);
 
   TcpSocket& socket_;
@@ -87,7 +88,7 @@ class TlsClient {
   std::string fingerprint_;
   std::string problem_;
   std::string in_;   // bytes read from the socket, reused
-  std::string out_;  // bytes for the socket, reused
+  std::string out_;  // bytes for the socket not yet sent
 };
 
 }  // namespace plat::net
