@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/net.h"
+#include "platform/tls_client.h"
 
 namespace plat::net {
 
@@ -110,6 +111,10 @@ std::string ErrorText(int code) {
       return "Non-Recoverable error: FORMERR, REFUSED, NOTIMP";
     case 11004:
       return "Valid name, no data record of requested type";
+    case kErrTlsFailed:
+      return "TLS failure";
+    case kErrTlsUntrusted:
+      return "TLS certificate not trusted";
     default:
       return "Unknown Error No. " + std::to_string(code);
   }

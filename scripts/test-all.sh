@@ -13,6 +13,11 @@ bash scripts/install-windows-deps.sh
 bash scripts/build-native.sh
 
 export ORVANE_INN_PORT=${ORVANE_INN_PORT:-11119}
+# INN with TLS too: STARTTLS on its port, TLS from the connect on at the
+# second port; the tests trust the authority that start-inn.sh makes.
+export ORVANE_INN_TLS_PORT=${ORVANE_INN_TLS_PORT:-11563}
+export ORVANE_INN_STARTTLS_PORT=$ORVANE_INN_PORT
+export ORVANE_INN_TLS_CA=${ORVANE_INN_DIR:-/var/tmp/orvane-inn}/tls/ca.pem
 bash scripts/inn/start-inn.sh
 trap 'bash "$top/scripts/inn/stop-inn.sh" || true' EXIT
 

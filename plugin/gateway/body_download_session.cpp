@@ -6,6 +6,7 @@
 #include "platform/files.h"
 #include "platform/message_queue.h"
 #include "platform/thread.h"
+#include "plugin/nntp/server_security.h"
 #include "plugin/strings/orvanestrings.h"
 #include "plugin/strings/text_util.h"
 #include "plugin/strings/unique_message.h"
@@ -126,6 +127,7 @@ bool TBodyDownloadSession::Login() {
   }
   sock_.UserName = user;
   sock_.Password = password;
+  ApplyServerSecurity(sock_);
   return sock_.Login();
 }
 

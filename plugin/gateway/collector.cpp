@@ -57,6 +57,12 @@ bool IsHead(const std::string& command) { return command.starts_with("HEAD "); }
 
 bool Positive(const std::string& reply) { return !reply.empty() && reply[0] == '2'; }
 
+// A server that does not know XOVER answers 500 (unknown command) or 501
+// (syntax error).
+bool OverviewRefused(const std::string& reply) {
+  return reply.compare(0, 3, "500") == 0 || reply.compare(0, 3, "501") == 0;
+}
+
 // What a positive GROUP reply means for a group whose stored value is `list`.
 struct GroupPlan {
   bool empty_group = false;  // first and last both 0: nothing is asked
@@ -67,9 +73,10 @@ struct GroupPlan {
   std::string bracket;
 
   bool HasNews() const { return !empty_group && s <= last; }
-  std::string Xover() const {
-    return s == last ? "XOVER " + std::to_string(s)
-                     : "XOVER " + std::to_string(s) + "-" + std::to_string(last);
+  // The overview command for the new numbers; `verb` is XOVER or OVER.
+  std::string Overview(const std::string& verb) const {
+    return s == last ? verb + " " + std::to_string(s)
+                     : verb + " " + std::to_string(s) + "-" + std::to_string(last);
   }
 };
 
@@ -229,7 +236,7 @@ void TArticleCollector::SendOverviewsAhead(Ahead& mine, const std::string& xover
       continue;
     }
     const GroupPlan plan = PlanGroup(a.reply, env_.state->ReadString(a.group, ""), env_.expire);
-    if (plan.HasNews()) send(a, plan.Xover());
+    if (plan.HasNews()) send(a, plan.Overview(nntp.OverviewCommand()));
   }
   SendGroupsAhead();
 }
@@ -405,13 +412,35 @@ int TArticleCollector::CollectGroup(const std::string& group, std::string& list)
     return kCollectNext;
   }
 
-  const std::string xover = plan.Xover();
+  const std::string xover = plan.Overview(nntp.OverviewCommand());
   if (!OverviewAhead(mine, xover)) {
     // The group could not be selected again for its overview.
     list = stored;
     return kCollectNext;
   }
   Exchange(nntp, xover, reply);
+  if (OverviewRefused(reply) && nntp.UseOverInstead()) {
+    // Commands sent ahead were answered in the meantime and are dropped;
+    // from here on the collection goes one command at a time until the next
+    // group sends ahead again, starting by selecting this group once more.
+    SkipOwedReplies(nntp);
+    ahead_.clear();
+    if (keys_ != nullptr) {
+      const auto at = std::find(keys_->begin(), keys_->end(), group);
+      if (at != keys_->end()) next_key_ = static_cast<size_t>(at - keys_->begin()) + 1;
+    }
+    if (env_.pipelining) {
+      Exchange(nntp, "GROUP " + group, reply);
+      selected_ = group;
+      if (!Positive(reply)) {
+        Log("!!! Cannot set group - " + group);
+        EndIfOutOfStep(reply);
+        list = stored;
+        return kCollectNext;
+      }
+    }
+    Exchange(nntp, plan.Overview(nntp.OverviewCommand()), reply);
+  }
   if (reply.empty()) {
     Log("!!! Nothing Response XOVER - " + group);
     nntp.Quit();

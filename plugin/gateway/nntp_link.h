@@ -72,6 +72,14 @@ class NntpLink {
   // none has come yet on this connection.
   virtual std::string SelectedGroup() const { return {}; }
 
+  // ---- Overview command ----
+  // The command that asks for overview data: "XOVER" unless UseOverInstead
+  // chose "OVER" for this connection.
+  virtual std::string OverviewCommand() const { return "XOVER"; }
+  // The server refused XOVER: true when the link now uses OVER, which the
+  // server offers, and the overview is to be asked for again.
+  virtual bool UseOverInstead() { return false; }
+
   // The server's host name and port, as used for the server key.
   virtual std::string Host() const = 0;
   virtual int Port() const = 0;

@@ -61,6 +61,8 @@ class OrvaneSockSession : public PopNntpSession {
   }
   void Unread(std::string_view bytes) override { sock_.Unread(bytes); }
   std::string SelectedGroup() const override { return selected_; }
+  std::string OverviewCommand() const override { return sock_.OverviewCommand(); }
+  bool UseOverInstead() override { return sock_.UseOverInstead(); }
   // A cancel means that the gateway or the POP3 connection is going away:
   // the session then closes without waiting for the server's goodbye.
   void Quit() override {
@@ -81,6 +83,11 @@ class OrvaneSockSession : public PopNntpSession {
   void SetPassword(const std::string& password) override { sock_.Password = password; }
   const std::string& UserName() const override { return sock_.UserName; }
   const std::string& Password() const override { return sock_.Password; }
+  void SetSecurity(const std::string& security, const std::string& trusted) override {
+    sock_.Security = ParseNntpSecurity(security);
+    sock_.TrustedCertificate = trusted;
+  }
+  std::string TlsFailure() const override { return sock_.TlsFailure(); }
   bool Login() override {
     selected_.clear();
     return sock_.Login();

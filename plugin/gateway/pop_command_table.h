@@ -18,6 +18,8 @@ enum class PopNeeds {
   kNothing,    // any time
   kUser,       // an account named by USER (PASS)
   kStateFile,  // a successful PASS: the per-server state file is open
+  kIndex,      // the state file and a message index: a connection whose first
+               // index command is not LIST collects before the command runs
 };
 
 // One row of a command table.

@@ -10,6 +10,7 @@
 #include "plugin/gateway/ini_state_section.h"
 #include "plugin/gateway/mail_form.h"
 #include "plugin/nntp/server_address.h"
+#include "plugin/nntp/server_security.h"
 #include "plugin/strings/text_util.h"
 
 namespace orvane::gateway {
@@ -28,6 +29,7 @@ constexpr std::string_view kNoStateFile = "-ERR Cannot access Orvane.ini";
 // The replies to a number that names no message; the number follows.
 constexpr std::string_view kNoUidl = "-ERR Cannot find UIDL No.";
 constexpr std::string_view kNoTop = "-ERR Cannot find TOP ";
+constexpr std::string_view kCollectFailed = "-ERR Cannot collect articles";
 
 // The local date and time as the connection log shows them.
 std::string NowText() {
@@ -70,10 +72,10 @@ TPopServerClient::Commands() {
       {"user", PopNeeds::kNothing, &TPopServerClient::HandleUser},
       {"stat", PopNeeds::kStateFile, &TPopServerClient::HandleStat},
       {"list", PopNeeds::kStateFile, &TPopServerClient::HandleList},
-      {"retr", PopNeeds::kStateFile, &TPopServerClient::HandleRetr},
+      {"retr", PopNeeds::kIndex, &TPopServerClient::HandleRetr},
       {"dele", PopNeeds::kStateFile, &TPopServerClient::HandleDele},
-      {"uidl", PopNeeds::kStateFile, &TPopServerClient::HandleUidl},
-      {"top", PopNeeds::kStateFile, &TPopServerClient::HandleTop},
+      {"uidl", PopNeeds::kIndex, &TPopServerClient::HandleUidl},
+      {"top", PopNeeds::kIndex, &TPopServerClient::HandleTop},
       {"quit", PopNeeds::kNothing, &TPopServerClient::HandleQuit},
   }};
   return kCommands;
@@ -109,6 +111,17 @@ bool TPopServerClient::Ready(PopNeeds needs) {
     case PopNeeds::kStateFile:
       if (state_ != nullptr) return true;
       Reply(kNoStateFile);
+      return false;
+    case PopNeeds::kIndex:
+      if (state_ == nullptr) {
+        Reply(kNoStateFile);
+        return false;
+      }
+      if (collected_) return true;
+      // A client that asks for UIDs or messages before any LIST gets the
+      // same messages that LIST would have offered.
+      if (Collect([](const std::string&) {}, [] {})) return true;
+      Reply(kCollectFailed);
       return false;
   }
   return false;
@@ -187,8 +200,17 @@ void TPopServerClient::HandlePass(std::string_view arg) {
     std::lock_guard<std::mutex> lock(session_mutex_);
     cancelled = cancelled_;
   }
+  const TServerSecurity security = ReadServerSecurity(host_.StateFilePath(key), key);
+  session_->SetSecurity(security.security, security.trusted_certificate);
   if (cancelled || !session_->Login()) {
-    // The host reports its own connection error; no reply is sent.
+    // The host reports its own connection error; no reply is sent, except
+    // for TLS, whose cause (an untrusted certificate and its fingerprint)
+    // the user must see.
+    // The account is free again before the host can read the end of this
+    // connection and try again.
+    host_.SetNntpHost(this, std::string());
+    const std::string tls_failure = session_->TlsFailure();
+    if (!tls_failure.empty()) Reply("-ERR " + tls_failure);
     session_->Cancel();
     transport_.Close();
     return;
@@ -210,12 +232,15 @@ void TPopServerClient::HandlePass(std::string_view arg) {
     transport_.Close();
     return;
   }
+  index_->Clear();
+  collected_ = false;
   Reply("+OK Connected to NNTP Server");
 }
 
 // STAT: a new poll begins with an empty message index.
 void TPopServerClient::HandleStat(std::string_view) {
   index_->Clear();
+  collected_ = false;
   Reply("+OK Make preparations for collecting articles");
 }
 
@@ -243,19 +268,40 @@ CollectEnv TPopServerClient::MakeCollectEnv() {
   return env;
 }
 
-// LIST: runs the collection, streaming one "n size" line per offered article.
-void TPopServerClient::HandleList(std::string_view) {
-  const std::string prefix = "+OK Collecting Articles in " + ServerKey();
-  progress_.SetPrefix(prefix);
-  ListingBatch batch(*this);
-  Reply(prefix);
+bool TPopServerClient::Collect(std::function<void(const std::string&)> listing,
+                               std::function<void()> flush) {
+  collected_ = true;
+  progress_.SetPrefix("+OK Collecting Articles in " + ServerKey());
   TIniStateSection section(state_.get(), ServerKey());
   CollectEnv env = MakeCollectEnv();
   env.state = &section;
+  env.send_line = std::move(listing);
+  env.flush = std::move(flush);
   TArticleCollector collector(env);
   const bool ok = collector.Collect();
   progress_.Flush();
-  Reply(ok ? "." : "-ERR Cannot collect articles");
+  return ok;
+}
+
+// LIST: runs the collection, streaming one "n size" line per offered article.
+// After a collection of this poll it lists the message index instead, so that
+// no article is offered twice.
+void TPopServerClient::HandleList(std::string_view) {
+  ListingBatch batch(*this);
+  Reply("+OK Collecting Articles in " + ServerKey());
+  if (collected_) {
+    const std::string key = ServerKey();
+    for (std::size_t k = 0; k < index_->Count() && Connected(); ++k) {
+      const std::optional<TXoverStatus> entry = Entry(static_cast<std::int64_t>(k + 1));
+      const std::int64_t size = entry ? TArticleCollector::EstimatedSize(*entry, key) : 0;
+      Reply(std::to_string(k + 1) + " " + std::to_string(size));
+    }
+    Reply(".");
+    return;
+  }
+  const bool ok =
+      Collect([this](const std::string& line) { Reply(line); }, [this] { FlushReplies(); });
+  Reply(ok ? "." : kCollectFailed);
 }
 
 std::optional<TXoverStatus> TPopServerClient::Entry(std::int64_t n) const {

@@ -52,9 +52,15 @@ class PopNntpSession : public NntpLink {
   virtual void SetPassword(const std::string& password) = 0;
   virtual const std::string& UserName() const = 0;
   virtual const std::string& Password() const = 0;
+  // How the connection is protected: the per-server "/Security" value and
+  // the fingerprint of a certificate the user trusts (server_security.h).
+  virtual void SetSecurity(const std::string& /*security*/, const std::string& /*trusted*/) {}
   // Connects, reads the greeting, MODE READER and AUTHINFO when a user is
   // set. True when logged in.
   virtual bool Login() = 0;
+  // After a failed Login: why TLS failed, for the user ("" when TLS was not
+  // the cause).
+  virtual std::string TlsFailure() const { return {}; }
   // Aborts the session's waits; callable from any thread.
   virtual void Cancel() = 0;
 };
@@ -126,7 +132,10 @@ class TPopServerClient {
   // in the order a line is matched against them (FindPopCommand). A command
   // whose needs are not met is refused before its handler runs: PASS without
   // USER with "-ERR" and the connection closed, a command that needs the state
-  // file with "-ERR Cannot access Orvane.ini".
+  // file with "-ERR Cannot access Orvane.ini". A command that needs the
+  // message index when no collection has run yet collects first, without a
+  // listing, and is refused with "-ERR Cannot collect articles" when that
+  // fails.
   using Handler = void (TPopServerClient::*)(std::string_view arg);
   using Command = PopCommand<Handler>;
   static constexpr std::size_t kCommandCount = 9;
@@ -181,6 +190,10 @@ class TPopServerClient {
   // Writes the state file back (only as its exclusive holder) and releases it.
   void SaveAndReleaseState();
   CollectEnv MakeCollectEnv();
+  // Runs the collection into the message index; `listing` receives the
+  // "n size" lines (the collection holds them back until its flush). True
+  // when it completed.
+  bool Collect(std::function<void(const std::string&)> listing, std::function<void()> flush);
   void ReplaceSession(std::unique_ptr<PopNntpSession> session);
 
   PopGatewayHost& host_;
@@ -199,6 +212,9 @@ class TPopServerClient {
   bool cancelled_ = false;     // Cancel was called (guarded by session_mutex_)
   bool nntp_dropped_ = false;  // the NNTP connection closed during the command
   bool hung_up_ = false;
+  // The message index holds this poll's collection (LIST, or the collection
+  // that a first UIDL, TOP or RETR ran); STAT and PASS start a new poll.
+  bool collected_ = false;
   bool batching_ = false;          // a ListingBatch is active
   TArticlesAhead articles_ahead_;  // articles requested ahead (setting "Pipelining")
   std::string out_;                // reply lines held back while batching

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/message_queue.h"
+#include "plugin/nntp/server_security.h"
 #include "plugin/strings/text_util.h"
 
 namespace orvane::groups {
@@ -35,6 +36,7 @@ TGetGroupThread::TGetGroupThread(std::string host, int port, std::string userNam
   sock_.UserName = std::move(userName);
   sock_.Password = std::move(password);
   sock_.TimeOut = timeOutMs;
+  ApplyServerSecurity(sock_);
   sock_.OnLogOutput = [this](const std::string& line) { Log(line); };
 }
 

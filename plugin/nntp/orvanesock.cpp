@@ -13,6 +13,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The reply to CAPABILITIES that a capability list follows.
+constexpr std::string_view kCapabilityList = "101";
+// The reply to STARTTLS that invites the handshake.
+constexpr std::string_view kStartTlsReady = "382";
+
 std::string WithoutLineEnd(const std::string& s) {
   std::size_t e = s.size();
   while (e > 0 && (s[e - 1] == '\n' || s[e - 1] == '\r')) --e;
@@ -31,9 +36,19 @@ int RemainingMs(bool unlimited, Clock::time_point end) {
 
 }  // namespace
 
+TNntpSecurity ParseNntpSecurity(std::string_view text) {
+  const std::string word = orvane::strings::Lower(orvane::strings::Trim(text));
+  if (word == "tls") return TNntpSecurity::kTls;
+  if (word == "starttls") return TNntpSecurity::kStartTls;
+  return TNntpSecurity::kPlain;
+}
+
 TOrvaneSock::TOrvaneSock() = default;
 
-TOrvaneSock::~TOrvaneSock() { socket_.Close(); }
+TOrvaneSock::~TOrvaneSock() {
+  tls_.reset();
+  socket_.Close();
+}
 
 void TOrvaneSock::Log(const std::string& text) {
   if (OnLogOutput) OnLogOutput(text);
@@ -47,6 +62,8 @@ void TOrvaneSock::LogSocketError(int code) {
 
 void TOrvaneSock::CloseAndReport() {
   if (!socket_.IsOpen()) return;
+  if (tls_) tls_->Close();
+  tls_.reset();
   socket_.Close();
   ahead_.clear();
   Log("--- Disconnect to " + Host + ":" + std::to_string(Port));
@@ -74,6 +91,12 @@ bool TOrvaneSock::Connect() {
   }
   ReceiveBuffer.clear();
   ahead_.clear();
+  tls_.reset();
+  tls_failure_.clear();
+  fingerprint_.clear();
+  ForgetCapabilities();
+  overview_command_ = "XOVER";
+  overview_chosen_ = false;
   int err = socket_.Connect(Host, Port, TimeOut, &abort_);
   if (err == 0) {
     // Commands and articles are written whole; a short write held back for
@@ -85,6 +108,7 @@ bool TOrvaneSock::Connect() {
     // acknowledgement that this side delays.
     socket_.SetQuickAck(true);
     Log("--- Connect to " + Host + ":" + std::to_string(Port));
+    if (Port == kTlsPort || Security == TNntpSecurity::kTls) return StartTls();
     return true;
   }
   last_error_ = err;
@@ -114,7 +138,7 @@ bool TOrvaneSock::Connect() {
 
 TOrvaneSock::ReadResult TOrvaneSock::ReadAvailable(std::string& into) {
   int err = 0;
-  switch (socket_.Receive(into, kMaxReadSize, &err)) {
+  switch (ReceiveBytes(into, &err)) {
     case plat::net::TcpSocket::RecvStatus::kData:
       return ReadResult::kData;
     case plat::net::TcpSocket::RecvStatus::kWouldBlock:
@@ -353,7 +377,9 @@ bool TOrvaneSock::SendBytes(std::string_view bytes) {
     failure_ = "Socket send aborted";
     return false;
   }
-  int err = socket_.SendAll(bytes, TimeOut < 0 ? -1 : TimeOut, &abort_);
+  const int timeout = TimeOut < 0 ? -1 : TimeOut;
+  int err =
+      tls_ ? tls_->SendAll(bytes, timeout, &abort_) : socket_.SendAll(bytes, timeout, &abort_);
   if (err == plat::net::kErrInterrupted) {
     failure_ = "Socket send aborted";
     return false;
@@ -423,14 +449,121 @@ bool TOrvaneSock::Login() {
     Log(WithoutLineEnd(reply));
     if (reply[0] == '5') return fail();
   }
+  if (Security == TNntpSecurity::kStartTls && !Encrypted() && !NegotiateStartTls()) return false;
   SendCommand("MODE READER", reply);
   if (!UserName.empty()) {
+    // AUTHINFO USER: 381 asks for the password; 281 means the user is
+    // accepted without one; anything else refuses the login.
     SendCommand("AUTHINFO USER " + UserName, reply);
-    if (reply.empty() || reply[0] != '3') return fail();
-    SendCommand("AUTHINFO PASS " + Password, reply);
-    if (reply.empty() || reply[0] != '2') return fail();
+    if (reply.empty() || (reply[0] != '3' && reply[0] != '2')) return fail();
+    if (reply[0] == '3') {
+      SendCommand("AUTHINFO PASS " + Password, reply);
+      if (reply.empty() || reply[0] != '2') return fail();
+    }
+    // A logged-in client may see other capabilities.
+    ForgetCapabilities();
   }
   return Connected();
+}
+
+plat::net::TcpSocket::RecvStatus TOrvaneSock::ReceiveBytes(std::string& into, int* error) {
+  return tls_ ? tls_->Receive(into, kMaxReadSize, error)
+              : socket_.Receive(into, kMaxReadSize, error);
+}
+
+bool TOrvaneSock::StartTls() {
+  tls_ = std::make_unique<plat::net::TlsClient>(socket_);
+  const int err = tls_->Handshake(Host, TrustedCertificate, TimeOut, &abort_);
+  fingerprint_ = tls_->Fingerprint();
+  if (err == 0) {
+    ForgetCapabilities();
+    Log("--- TLS with " + Host + ":" + std::to_string(Port) + ", certificate SHA-256 " +
+        fingerprint_);
+    return true;
+  }
+  const std::string problem = tls_->Problem();
+  tls_.reset();
+  last_error_ = err;
+  switch (err) {
+    case plat::net::kErrTlsUntrusted:
+      tls_failure_ = "TLS certificate of " + Host + " is not trusted (" + problem +
+                     "): SHA-256 fingerprint " + fingerprint_;
+      break;
+    case plat::net::kErrTlsFailed:
+      tls_failure_ = "TLS handshake with " + Host + " failed (" + problem + ")";
+      break;
+    case plat::net::kErrInterrupted:
+      tls_failure_ = "TLS handshake with " + Host + " cancelled";
+      break;
+    case plat::net::kErrTimedOut:
+      tls_failure_ = "TLS handshake with " + Host + " timed out";
+      break;
+    default:
+      tls_failure_ =
+          "TLS handshake with " + Host + " failed (" + plat::net::ErrorMessage(err) + ")";
+      break;
+  }
+  failure_ = tls_failure_;
+  Log("!!! " + tls_failure_);
+  CloseAndReport();
+  return false;
+}
+
+bool TOrvaneSock::NegotiateStartTls() {
+  const auto refuse = [this](const std::string& why) {
+    tls_failure_ = "STARTTLS with " + Host + " failed (" + why + ")";
+    failure_ = tls_failure_;
+    Log("!!! " + tls_failure_);
+    CloseAndReport();
+    return false;
+  };
+  if (!HasCapability("STARTTLS")) {
+    return refuse(Connected() ? "the server does not offer it" : "connection closed");
+  }
+  std::string reply;
+  SendCommand("STARTTLS", reply);
+  if (reply.compare(0, 3, kStartTlsReady) != 0) {
+    return refuse(reply.empty() ? "no reply" : "the server answered " + WithoutLineEnd(reply));
+  }
+  // Bytes that came after the reply were sent in plain text before the
+  // handshake: they must not pass for the server's encrypted answers.
+  if (!ReceiveBuffer.empty()) return refuse("plain text after the server's reply");
+  return StartTls();
+}
+
+void TOrvaneSock::ForgetCapabilities() {
+  capabilities_.clear();
+  capabilities_known_ = false;
+}
+
+bool TOrvaneSock::HasCapability(std::string_view label) {
+  if (!capabilities_known_ && Connected()) {
+    capabilities_known_ = true;
+    std::string reply;
+    SendCommand("CAPABILITIES", reply);
+    if (reply.compare(0, 3, kCapabilityList) == 0) {
+      std::string line;
+      while (ReadLine(line)) {
+        const std::string text(orvane::strings::Trim(line));
+        if (text == ".") break;
+        capabilities_.push_back(orvane::strings::Lower(text.substr(0, text.find(' '))));
+      }
+    }
+  }
+  const std::string wanted = orvane::strings::Lower(label);
+  return std::find(capabilities_.begin(), capabilities_.end(), wanted) != capabilities_.end();
+}
+
+bool TOrvaneSock::UseOverInstead() {
+  if (overview_chosen_) return false;
+  overview_chosen_ = true;
+  if (!HasCapability("OVER")) {
+    Log("--- XOVER refused, OVER not offered");
+    return false;
+  }
+  overview_command_ = "OVER";
+  Log("--- XOVER refused, using OVER");
+  return true;
 }
 
 void TOrvaneSock::Quit() {

@@ -48,6 +48,13 @@
 //                                          containing "AUTHINFO PASS" is logged
 //                                          as "AUTHINFO PASS ********"
 //   each reply to a command                trimmed of white space
+//   "--- TLS with " Host ":" Port ", certificate SHA-256 " fingerprint
+//                                          once the connection is encrypted
+//   "!!! " TlsFailure()                    a TLS handshake that failed, e.g.
+//                                          "!!! TLS certificate of news.example.org
+//                                          is not trusted (...): SHA-256 fingerprint AB:..."
+//   "--- XOVER refused, using OVER"        once per connection, when the server
+//   "--- XOVER refused, OVER not offered"  refused XOVER (UseOverInstead)
 //
 // Callbacks run on the thread that called the operation. They must not destroy
 // the instance (an owner that reacts to OnDisconnected by freeing the session
@@ -59,12 +66,26 @@
 #include <cstddef>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/tcp_socket.h"
+#include "platform/tls_client.h"
 #include "platform/wake_signal.h"
 #include "plugin/nntp/receive_buffer.h"
+
+// How a connection to the server is protected.
+enum class TNntpSecurity {
+  kPlain,     // plain text
+  kStartTls,  // plain connect, then STARTTLS (RFC 4642) before anything else
+  kTls,       // TLS from the connect on (NNTPS)
+};
+
+// The security of a stored text: "TLS" or "STARTTLS" (any case); anything
+// else is plain.
+TNntpSecurity ParseNntpSecurity(std::string_view text);
 
 // Receives every log line (like TLogOutputEvent(Sender, msg)).
 using TLogOutputEvent = std::function<void(const std::string& msg)>;
@@ -73,6 +94,9 @@ using TNotifyEvent = std::function<void()>;
 
 class TOrvaneSock {
  public:
+  // The port on which the server speaks TLS from the connect on.
+  static constexpr int kTlsPort = 563;
+
   // Longest line ReadLine collects: more bytes without a line end fail it.
   static constexpr std::size_t kMaxLineLength = 16384;
   // Size of the data buffer: a command line (with CR LF) is cut to fit it.
@@ -91,6 +115,14 @@ class TOrvaneSock {
   int TimeOut = 30000;   // ms: limit for connecting and for each wait for data
   std::string UserName;  // NNTP user; empty: no AUTHINFO
   std::string Password;  // NNTP password in clear (never logged)
+  // Plain, STARTTLS or TLS; a connection to kTlsPort always uses TLS. Asking
+  // for TLS never falls back to plain text: a server that does not offer
+  // STARTTLS, or a handshake that fails, fails Connect or Login.
+  TNntpSecurity Security = TNntpSecurity::kPlain;
+  // The SHA-256 fingerprint of a certificate that the user trusts for this
+  // server although the system's trust store or the host name check does
+  // not ("" for none).
+  std::string TrustedCertificate;
   TLogOutputEvent OnLogOutput;
   TNotifyEvent OnDisconnected;   // after the socket has closed (once per connection)
   TReceiveBuffer ReceiveBuffer;  // received bytes not yet handed out
@@ -99,8 +131,9 @@ class TOrvaneSock {
 
   // Connects, reads the greeting (2xx proceeds, 5xx fails, other lines are read
   // past until a 2xx or the time-out of ReadLine), sends MODE READER (reply not
-  // examined) and, with a UserName, AUTHINFO USER (must answer 3xx) and
-  // AUTHINFO PASS (must answer 2xx). True when logged in and connected. A
+  // examined) and, with a UserName, AUTHINFO USER and, when that answers 3xx,
+  // AUTHINFO PASS (must answer 2xx); a 2xx to AUTHINFO USER logs in without
+  // the password, any other reply refuses the login. True when logged in and connected. A
   // failed Login closes the connection it opened.
   bool Login();
 
@@ -164,6 +197,34 @@ class TOrvaneSock {
   // follows the end of a block belongs to the next reply.
   void Unread(std::string_view bytes) { ReceiveBuffer.PutBack(bytes); }
 
+  // ---- TLS ----
+
+  // True while the connection is encrypted.
+  bool Encrypted() const { return tls_ != nullptr; }
+  // After a TLS failure: the sentence that says what went wrong (it names
+  // the certificate's fingerprint when the certificate is the cause), for
+  // the user; "" when the last Connect or Login met no TLS failure.
+  const std::string& TlsFailure() const { return tls_failure_; }
+  // The SHA-256 fingerprint of the server's certificate, once a handshake
+  // got that far on the last connection ("" otherwise).
+  const std::string& CertificateFingerprint() const { return fingerprint_; }
+
+  // ---- Server capabilities (RFC 3977) ----
+
+  // True when the server lists `label` (case does not matter: "OVER")
+  // in its reply to CAPABILITIES. The list is asked for once per connection
+  // (again after a login or a change to TLS, which may change it); a server
+  // that does not know the command lists nothing.
+  bool HasCapability(std::string_view label);
+
+  // The command that asks for overview data on this connection: "XOVER",
+  // or "OVER" once UseOverInstead has chosen it.
+  const std::string& OverviewCommand() const { return overview_command_; }
+  // The server refused XOVER: when its capabilities offer OVER, the
+  // connection uses OVER from now on and true is returned. The choice is
+  // logged, once per connection.
+  bool UseOverInstead();
+
   // When connected: QUIT, then closes the connection. While replies are
   // still owed for commands sent ahead (a caller that gave up in the middle
   // of them), QUIT's own reply cannot be told apart: QUIT is sent and the
@@ -226,9 +287,27 @@ class TOrvaneSock {
   void LogSocketError(int code);
   void CloseAndReport();
 
+  // Forgets what the server said about itself (a new connection, a login).
+  void ForgetCapabilities();
+  // Runs the TLS handshake on the open connection; on failure logs it,
+  // closes the connection and returns false.
+  bool StartTls();
+  // STARTTLS: asks the server to switch to TLS and does so. False (the
+  // connection closed) when it is not offered or fails.
+  bool NegotiateStartTls();
+  // The connection's byte stream: through TLS when it is encrypted.
+  plat::net::TcpSocket::RecvStatus ReceiveBytes(std::string& into, int* error);
+
   plat::net::TcpSocket socket_;
-  plat::net::WakeSignal abort_;  // the abort flag: set by Cancel
-  std::deque<Ahead> ahead_;      // commands sent ahead, oldest first
+  std::unique_ptr<plat::net::TlsClient> tls_;  // set while encrypted; uses socket_
+  std::string tls_failure_;
+  std::string fingerprint_;
+  std::vector<std::string> capabilities_;  // first words of the CAPABILITIES lines, lower case
+  bool capabilities_known_ = false;
+  std::string overview_command_ = "XOVER";
+  bool overview_chosen_ = false;  // UseOverInstead has decided on this connection
+  plat::net::WakeSignal abort_;   // the abort flag: set by Cancel
+  std::deque<Ahead> ahead_;       // commands sent ahead, oldest first
   bool timed_out_ = false;
   int last_error_ = 0;
   std::string failure_;

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "plugin/nntp/server_security.h"
+
 namespace orvane::posting {
 
 TOrvanePostLink::TOrvanePostLink(const TNntpAccount& account, LogSink log) : log_(std::move(log)) {
@@ -10,6 +12,7 @@ TOrvanePostLink::TOrvanePostLink(const TNntpAccount& account, LogSink log) : log
   sock_.TimeOut = account.timeoutMs;
   sock_.UserName = account.userName;
   sock_.Password = account.password;
+  ApplyServerSecurity(sock_);
   sock_.OnLogOutput = [this](const std::string& line) { OnSockLine(line); };
 }
 

@@ -132,6 +132,14 @@ clienttimeout:   600
 initialtimeout:  30
 addinjectionpostinghost: false
 CONF
+  if [ -n "$INN_TLS_PORT" ]; then
+    make_certificates
+    cat >> "$ours" <<CONF
+tlscafile:       $INN_TLS_DIR/ca.pem
+tlscertfile:     $INN_TLS_DIR/server.pem
+tlskeyfile:      $INN_TLS_DIR/server-key.pem
+CONF
+  fi
   local keys
   keys="$(sed -n 's/^\([a-z0-9]*\):.*/\1/p' "$ours" | paste -sd'|')"
   {
@@ -212,6 +220,48 @@ start_innd() {
 }
 
 ctlinnd_() { as_news "$INN_BIN/ctlinnd" -s -t 30 "$@"; }
+
+# A test authority and a certificate for "localhost" signed by it (once).
+make_certificates() {
+  [ -f "$INN_TLS_DIR/server.pem" ] && return 0
+  command -v openssl >/dev/null || die "openssl is missing (package openssl)"
+  mkdir -p "$INN_TLS_DIR"
+  (
+    cd "$INN_TLS_DIR"
+    umask 077
+    openssl req -x509 -newkey rsa:2048 -nodes -days 3650 -subj "/CN=Orvane test authority" \
+      -keyout ca-key.pem -out ca.pem 2>/dev/null
+    openssl req -newkey rsa:2048 -nodes -subj "/CN=localhost" \
+      -keyout server-key.pem -out server.csr 2>/dev/null
+    printf 'subjectAltName=DNS:localhost\nbasicConstraints=CA:FALSE\n' > server.ext
+    openssl x509 -req -in server.csr -CA ca.pem -CAkey ca-key.pem -CAcreateserial \
+      -days 3650 -extfile server.ext -out server.pem 2>/dev/null
+    rm -f server.csr server.ext ca.srl
+    chmod 644 ca.pem server.pem
+  ) || die "cannot make the test certificates"
+  chown -R "$INN_USER:$INN_USER" "$INN_TLS_DIR"
+}
+
+# The reader daemon that speaks TLS from the connect on.
+start_tls_daemon() {
+  [ -n "$INN_TLS_PORT" ] || return 0
+  if tls_daemon_pid >/dev/null; then return 0; fi
+  log "starting nnrpd with TLS on 127.0.0.1:$INN_TLS_PORT"
+  rm -f "$INN_TLS_PIDFILE"
+  (cd "$INN_DIR" && as_news "$INN_BIN/nnrpd" -D -S -b 127.0.0.1 -p "$INN_TLS_PORT" \
+    >> "$INN_DIR/log/nnrpd-tls.out" 2>&1) || die "nnrpd with TLS did not start"
+  local i
+  for i in $(seq 1 100); do
+    # nnrpd writes its pid file named by its port.
+    local written="$INN_DIR/run/nnrpd-$INN_TLS_PORT.pid"
+    if [ -f "$written" ]; then
+      cp "$written" "$INN_TLS_PIDFILE"
+      return 0
+    fi
+    sleep 0.1
+  done
+  pgrep -u "$INN_USER" -n -x nnrpd > "$INN_TLS_PIDFILE" || die "nnrpd with TLS does not run"
+}
 
 create_groups() {
   local g
@@ -319,7 +369,12 @@ install_inn
 
 if pid="$(inn_pid)"; then
   running_port="$(cat "$INN_DIR/run/orvane-port" 2>/dev/null || true)"
-  if [ "$running_port" = "$INN_PORT" ] && nntp_answers "$INN_PORT"; then
+  if [ -n "$INN_TLS_PORT" ] && ! grep -q '^tlscertfile:' "$INN_CONF" 2>/dev/null; then
+    log "innd runs without TLS; restarting it with TLS"
+    "$HERE/stop-inn.sh" >&2
+    write_config
+    start_innd
+  elif [ "$running_port" = "$INN_PORT" ] && nntp_answers "$INN_PORT"; then
     log "innd already running (pid $pid) on 127.0.0.1:$INN_PORT"
   else
     log "innd runs on another port ($running_port); restarting it"
@@ -334,6 +389,7 @@ else
   write_config
   start_innd
 fi
+start_tls_daemon
 create_groups
 post_fixtures
 echo "$INN_PORT"

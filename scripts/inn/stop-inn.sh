@@ -6,6 +6,11 @@ HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 # shellcheck source=common.sh
 . "$HERE/common.sh"
 
+if tls_pid="$(tls_daemon_pid)"; then
+  log "stopping the TLS reader daemon (pid $tls_pid)"
+  kill -TERM "$tls_pid" 2>/dev/null || true
+  rm -f "$INN_TLS_PIDFILE"
+fi
 pid="$(inn_pid)" || { log "innd is not running"; exit 0; }
 log "stopping innd (pid $pid)"
 as_news "$INN_BIN/ctlinnd" -s -t 20 shutdown "orvane tests done" >/dev/null 2>&1 \

@@ -123,6 +123,48 @@ class PollCycle(unittest.TestCase):
                                              "orvane.test.a", "orvane.test.post"])
 
 
+class UidlFirstClients(unittest.TestCase):
+    """Clients that ask for UIDs or messages before any LIST."""
+
+    def test_uidl_first_client_gets_every_new_article_once(self):
+        with harness.Host(INN, expire=0, groups={"orvane.test.a": BEYOND_FIXTURES_A}) as host:
+            # The listing a LIST-first client gets, for comparison.
+            pop = harness.pop3_login(host)
+            listed = harness.pop3_list(pop)
+            listed_uids = harness.pop3_uidl(pop)
+            pop.quit()
+
+            # USER, PASS, UIDL, then RETR and DELE per UID, QUIT.
+            pop = harness.pop3_login(host)
+            uids = harness.pop3_uidl(pop)
+            self.assertEqual(uids, listed_uids)
+            fetched = []
+            for n in sorted(uids):
+                _, lines, _ = pop.retr(n)
+                fetched.append(harness.header_value(lines, "Message-ID"))
+                self.assertTrue(pop.dele(n).endswith(b" has been read"))
+            # A LIST after that lists the same messages, not a second copy.
+            self.assertEqual(pop.list()[1], [b"%d %d" % item for item in listed])
+            self.assertEqual(pop.quit(), b"+OK Bye!")
+            self.assertEqual(fetched, FIXTURES_A)
+
+            # The second run gets nothing.
+            pop = harness.pop3_login(host)
+            self.assertEqual(harness.pop3_uidl(pop), {})
+            self.assertEqual(pop.quit(), b"+OK Bye!")
+
+    def test_top_or_retr_first_collects_as_list_would(self):
+        with harness.Host(INN, expire=0, groups={"orvane.test.a": BEYOND_FIXTURES_A}) as host:
+            for first in ("TOP 2 0", "RETR 2"):
+                with self.subTest(first=first):
+                    pop = harness.pop3_login(host)
+                    pop._putcmd(first)
+                    reply, lines, _ = pop._getlongresp()
+                    self.assertTrue(reply.startswith(b"+OK "), reply)
+                    self.assertEqual(harness.header_value(lines, "Message-ID"), FIXTURES_A[1])
+                    self.assertEqual(pop.quit(), b"+OK Bye!")
+
+
 class QuitReleasesTheAccount(unittest.TestCase):
 
     # A host polls again as soon as "+OK Bye!" arrives: the ending connection
@@ -151,9 +193,9 @@ class Curl(unittest.TestCase):
     reach the gateway as it is). In the URL's user part curl decodes "%3A":
     pop3://127.0.0.1%3APORT:password@127.0.0.1:GATEWAY/ works.
 
-    The gateway numbers messages by the LIST of the same connection, so the
-    listing, RETR and UIDL run in one curl call (--next reuses the connection);
-    a RETR in a connection of its own finds no message.
+    The gateway numbers messages by the collection of the same connection, so
+    the listing, RETR and UIDL run in one curl call (--next reuses the
+    connection).
     """
 
     def test_curl_lists_fetches_and_gives_the_uids_of_poplib(self):

@@ -37,16 +37,20 @@ class StandinHost(StandinProcess):
 
     encoding = "latin-1"  # any byte the host says reads as one character
 
-    def __init__(self, port):
+    def __init__(self, port, server="127.0.0.1", server_keys=None):
         # No gateway port (POP3=0) and no upgrade question (Version).
         super().__init__("orvane-post-", BIN_DIR, PLUGIN_FILES,
                          [("POP3", 0), ("Version", 20000)])
         try:
+            if server_keys:
+                # Keys of the server's section in its per-server state file.
+                write_ini(os.path.join(self.plugins, "Orvane_%s%d.ini" % (server, port)),
+                          {"%s:%d" % (server, port): list(server_keys.items())})
             os.makedirs(os.path.join(self.data, "news.mb", "post"))
             write_ini(os.path.join(self.data, "news.mb", "Mailbox.ini"),
                       {"General": [("CurrProfile", 0)]})
             write_ini(self.folder_path("news.ini"), {"General": [
-                ("Server", "127.0.0.1"), ("Port", port), ("Newsgroup", NEWSGROUP)]})
+                ("Server", server), ("Port", port), ("Newsgroup", NEWSGROUP)]})
             self.start([os.path.join(BIN_DIR, "velmo-standin"), "--data", self.data,
                         "--plugin", os.path.join(self.plugins, "Orvane.so")])
             self.wait_for("ready")

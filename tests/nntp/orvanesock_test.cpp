@@ -166,14 +166,30 @@ TEST_F(OrvaneSockTest, AuthinfoLoginSucceedsAndHidesThePassword) {
   EXPECT_TRUE(server_.Errors().empty());
 }
 
-TEST_F(OrvaneSockTest, AuthinfoUserAnswered281Fails) {
-  Greeted().On("AUTHINFO USER joe", "281 ok without password");
+TEST_F(OrvaneSockTest, AuthinfoUserAnswered281LogsInWithoutPassword) {
+  Greeted().On("AUTHINFO USER joe", "281 ok without password").On("DATE", "111 20240101000000");
   sock_.UserName = "joe";
   sock_.Password = "pw";
-  EXPECT_FALSE(sock_.Login());
-  EXPECT_FALSE(sock_.Connected());
-  ASSERT_TRUE(server_.WaitForClosed(0, 5000));
-  EXPECT_EQ(server_.Lines(0), (std::vector<std::string>{"MODE READER", "AUTHINFO USER joe"}));
+  ASSERT_TRUE(sock_.Login());
+  EXPECT_EQ(sock_.SendCommand("DATE"), "111 20240101000000\r\n");
+  EXPECT_EQ(server_.Lines(0),
+            (std::vector<std::string>{"MODE READER", "AUTHINFO USER joe", "DATE"}));
+}
+
+TEST_F(OrvaneSockTest, AuthinfoUserRefusedFails) {
+  for (const char* refusal : {"481 no such user", "502 not permitted", "482 out of sequence"}) {
+    SCOPED_TRACE(refusal);
+    TOrvaneSock sock;
+    sock.UserName = "joe";
+    const int index = server_.ConnectionCount();
+    Greeted().On("AUTHINFO USER joe", refusal);
+    sock.Host = ScriptedNntpServer::host();
+    sock.Port = server_.port();
+    EXPECT_FALSE(sock.Login());
+    EXPECT_FALSE(sock.Connected());
+    ASSERT_TRUE(server_.WaitForClosed(index, 5000));
+    EXPECT_EQ(server_.Lines(index), (std::vector<std::string>{"MODE READER", "AUTHINFO USER joe"}));
+  }
 }
 
 TEST_F(OrvaneSockTest, WrongPasswordFailsAndIsNotLogged) {

@@ -301,7 +301,7 @@ fi
 # under Wine and the stall could not be reproduced here, so a one-off keeps
 # its full report without failing the run, while a fault that repeats fails
 # both runs.
-e2e_modules="test_pop3_clients test_mail_form test_standin_poll test_startup_poll"
+e2e_modules="test_pop3_clients test_mail_form test_standin_poll test_startup_poll test_tls"
 run_e2e_module() {
   (cd "$root/tests/e2e" &&
     ORVANE_E2E_TARGET=wine ORVANE_WIN_BIN_DIR=$bin PYTHONDONTWRITEBYTECODE=1 \
@@ -315,6 +315,10 @@ elif [ ! -f "$standin" ] || [ ! -f "$dll" ]; then
   fail "e2e POP3 tests under Wine: velmo-standin.exe or Orvane.dll not built"
 else
   for module in $e2e_modules; do
+    if [ "$module" = test_tls ] && [ -z "${ORVANE_INN_TLS_PORT:-}" ]; then
+      echo "SKIP: e2e test_tls under Wine (ORVANE_INN_TLS_PORT is not set; see scripts/inn/README.md)"
+      continue
+    fi
     output=$(run_e2e_module "$module")
     status=$?
     echo "$output" | sed "s/^/  e2e $module: /"
