@@ -10,6 +10,7 @@
 #include "platform/message_queue.h"
 #include "platform/timer.h"
 #include "platform/window.h"
+#include "plugin/frame/article_commands.h"
 #include "plugin/frame/later_parts.h"
 #include "plugin/frame/menu_commands.h"
 #include "plugin/frame/upgrade.h"
@@ -148,7 +149,7 @@ TOrvaneMain::TOrvaneMain(const THostWindows& host, int versionNumber)
   // The worker posts its results to the window, so it is made once the
   // window exists.
   sockWorker_ = std::make_unique<TOrvaneSockThread>(requestQueue_, sockEvent_, timerEvent_,
-                                                    asyncAbortEvent_, handle_);
+                                                    asyncAbortEvent_, handle_, SockTimeoutMs());
   EnableTimer(true);
 
   TGatewayContext gateway;
@@ -211,9 +212,31 @@ void TOrvaneMain::SetOnline(bool online) {
   }
 }
 
-void TOrvaneMain::QueueRequest(std::string_view request) {
-  requestQueue_.Append(request);
+bool TOrvaneMain::QueueRequest(std::string_view request) {
+  if (!requestQueue_.Append(request)) return false;
   if (sockEvent_) sockEvent_->Set();
+  return true;
+}
+
+bool TOrvaneMain::QueueRequests(const std::vector<std::string>& requests) {
+  if (!requestQueue_.AppendAll(requests)) return false;
+  if (sockEvent_) sockEvent_->Set();
+  return true;
+}
+
+void TOrvaneMain::AbortBodyDownload() {
+  if (sockWorker_) {
+    sockWorker_->Abort();
+  } else if (asyncAbortEvent_) {
+    asyncAbortEvent_->Set();
+  }
+}
+
+int TOrvaneMain::SockTimeoutMs() const {
+  constexpr int kMsPerSecond = 1000;
+  // A hand-edited value of 0 or less would make every wait fail at once.
+  const int seconds = settings_.Timeout > 0 ? settings_.Timeout : TNewsSettings{}.Timeout;
+  return seconds * kMsPerSecond;
 }
 
 void TOrvaneMain::EnableTimer(bool enabled) {
@@ -229,7 +252,7 @@ void TOrvaneMain::EnableTimer(bool enabled) {
 void TOrvaneMain::StartSockWorker() {
   if (!sockWorker_ && !closing_) {
     sockWorker_ = std::make_unique<TOrvaneSockThread>(requestQueue_, sockEvent_, timerEvent_,
-                                                      asyncAbortEvent_, handle_);
+                                                      asyncAbortEvent_, handle_, SockTimeoutMs());
     sockWorker_->Resume();
   }
   EnableTimer(!closing_);

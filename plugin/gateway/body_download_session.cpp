@@ -101,6 +101,11 @@ void TBodyDownloadSession::Cancel() {
   sock_.Cancel();
 }
 
+void TBodyDownloadSession::Shutdown() {
+  spoiled_ = true;
+  sock_.Cancel();
+}
+
 void TBodyDownloadSession::Quit() {
   // A cancelled request leaves the connection in an unknown state, and its
   // server may not answer at all: it is closed without waiting for a reply.

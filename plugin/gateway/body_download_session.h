@@ -69,6 +69,12 @@ class TBodyDownloadSession {
   // cancelled, so that Quit still says goodbye to the server.
   void Cancel();
 
+  // From any thread, when the session's owner ends: cancels a running
+  // request as Cancel does and, even between requests, makes the next Quit
+  // close the connection without a goodbye, since a connection left idle
+  // may be dead and its QUIT would wait out the time-out.
+  void Shutdown();
+
  private:
   bool Open(const std::string& host, int port);
   bool Login();
