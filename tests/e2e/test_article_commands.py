@@ -5,6 +5,7 @@ group, subscribe offer) and cancelling one's own article."""
 
 import glob
 import os
+import re
 import time
 import unittest
 import uuid
@@ -54,10 +55,15 @@ def poll(test, host, count):
     return filed
 
 
-def stored(host, mail):
-    """The stored message of a mail identifier FOLDER?KEY, as bytes."""
+def stored_path(host, mail):
+    """The file of a mail identifier FOLDER?KEY."""
     folder, key = mail.replace("\\\\", "/").replace("\\", "/").split("?")
-    with open(host.path(folder, key + ".msg"), "rb") as f:
+    return host.path(folder, key + ".msg")
+
+
+def stored(host, mail):
+    """The stored message of a mail identifier, as bytes."""
+    with open(stored_path(host, mail), "rb") as f:
         return f.read()
 
 
@@ -124,6 +130,57 @@ class BodiesAndMoreArticles(unittest.TestCase):
             host.send("statusbar")
             host.expect("statusbar ")
             self.assertEqual(host.state()["orvane.test.a"], "")
+
+    def test_bad_stored_messages_get_a_clear_result(self):
+        with harness.Host(INN, online=True, expire=0,
+                          groups={"orvane.test.a": "4-"}) as host:
+            set_up_mailbox(host, {"a": "orvane.test.a"})
+            mails = poll(self, host, 3)
+
+            # No routing server: nothing to ask, the message stays as it was.
+            path = stored_path(host, mails[0])
+            before = stored(host, mails[0])
+            lines = [l for l in before.split(b"\r\n") if not l.startswith(b"X-Orvane-Server:")]
+            with open(path, "wb") as f:
+                f.write(b"\r\n".join(lines))
+            host.send("select mail " + mails[0])
+            self.assertTrue(host.expect("status ").startswith("status Failed to Receive <"))
+            with open(path, "rb") as f:
+                self.assertEqual(f.read(), b"\r\n".join(lines))
+
+            # An article the server no longer has (430): the message keeps its
+            # header and says so below it.
+            before = stored(host, mails[1])
+            with open(stored_path(host, mails[1]), "wb") as f:
+                f.write(re.sub(rb"(?im)^(Message-ID: *<)", rb"\1gone-", before, count=1))
+            host.send("select mail " + mails[1])
+            line = host.expect("setsource ")
+            self.assertTrue(line.endswith(" status=0"), line)
+            after = stored(host, mails[1])
+            self.assertIn("Cet article a été annnulé.".encode("cp1252"), after)
+            self.assertIn(b"NNTP Result: 430", after)
+            self.assertEqual(glob.glob(os.path.join(host.data, "temp", "*")), [])
+
+    def test_more_articles_reach_the_next_poll(self):
+        # A poll offers the newest five; asking for 200 more brings the older
+        # ones at the next.
+        with harness.Host(INN, online=False, expire=5,
+                          groups={"orvane.test.big": ""}) as host:
+            set_up_mailbox(host, {"big": "orvane.test.big"})
+            mails = poll(self, host, 5)
+            host.send("select folder " + mails[0].split("?")[0])
+            host.send("answer yes")
+            for _ in range(2):
+                host.send("run Download 100 more articles")
+            host.expect("msgbox ")
+            host.send("statusbar")
+            host.expect("statusbar ")
+            self.assertTrue(host.state()["orvane.test.big"].endswith("/200"))
+            host.send("poll news.mb")
+            line, before = host.wait_for("poll ", timeout=2 * harness.TIMEOUT)
+            self.assertIn(" ok ", line)
+            self.assertEqual(sum(l.startswith("filed ") for l in before), 146)
+            self.assertNotIn("/", host.state()["orvane.test.big"])
 
     def test_offline_download_bodies_says_so(self):
         with harness.Host(INN, online=False, expire=0,
