@@ -38,6 +38,28 @@ void RemoveFile(const std::string& path) {
   std::filesystem::remove(path, error);
 }
 
+// Message files written for requests that the worker has not taken over yet:
+// removed on every way out, an exception included, unless released.
+class TPendingFiles {
+ public:
+  TPendingFiles() = default;
+  TPendingFiles(const TPendingFiles&) = delete;
+  TPendingFiles& operator=(const TPendingFiles&) = delete;
+  ~TPendingFiles() {
+    for (const std::string& file : files_) RemoveFile(file);
+  }
+  void Add(std::string path) { files_.push_back(std::move(path)); }
+  // Removes the file added last at once.
+  void DropLast() {
+    RemoveFile(files_.back());
+    files_.pop_back();
+  }
+  void Release() { files_.clear(); }
+
+ private:
+  std::vector<std::string> files_;
+};
+
 // Tells the user and the connection log why a body was not asked for.
 void ReportNotRequested(const std::string& messageId, const std::string& why) {
   const std::string text = "Failed to Receive " + messageId;
@@ -45,11 +67,17 @@ void ReportNotRequested(const std::string& messageId, const std::string& why) {
   AddConnectionLogLine("!!! " + text + ": " + why);
 }
 
-// The message file of one message, written to a fresh temporary path; empty
-// when it could not be written.
-std::string WriteTempMessageFile(const std::string& mailId, const std::string& header) {
+// The message file of one message, written to a fresh temporary path that
+// `pending` holds; empty when it could not be written.
+std::string WriteTempMessageFile(TPendingFiles& pending, const std::string& mailId,
+                                 const std::string& header) {
   const std::string path = HostText(HostApi().VMA_GetTempFileName, kTempExtension);
-  if (path.empty() || !WriteMessageFile(path, mailId, header)) return {};
+  if (path.empty()) return {};
+  pending.Add(path);
+  if (!WriteMessageFile(path, mailId, header)) {
+    pending.DropLast();
+    return {};
+  }
   return path;
 }
 
@@ -105,15 +133,17 @@ void RequestOpenedBody(const std::string& mailId) {
     ReportNotRequested(messageId, "the message names no server");
     return;
   }
-  const std::string path = WriteTempMessageFile(mailId, header);
+  TPendingFiles pending;
+  const std::string path = WriteTempMessageFile(pending, mailId, header);
   if (path.empty()) {
     ReportNotRequested(messageId, "cannot write the message file");
     return;
   }
   if (!main->QueueRequest(BodyRequestText(main->Handle(), server, false, path))) {
-    RemoveFile(path);
     ReportNotRequested(messageId, "the request is too long");
+    return;
   }
+  pending.Release();
 }
 
 void DownloadBodies(const std::string& folder, bool selectedOnly) {
@@ -127,7 +157,7 @@ void DownloadBodies(const std::string& folder, bool selectedOnly) {
   }
   plat::ProcessMessages();
   std::vector<std::string> requests;
-  std::vector<std::string> files;
+  TPendingFiles pending;
   {
     plat::WaitCursor hourglass;
     char mail[kMailIdBufferSize] = {};
@@ -138,26 +168,25 @@ void DownloadBodies(const std::string& folder, bool selectedOnly) {
       const std::string header = HostText(api.VMA_GetHeader, mailId.c_str());
       const THeaderRouting routing = ReadHeaderRouting(header);
       if (!routing.WantsBody()) continue;
-      const std::string path = WriteTempMessageFile(mailId, header);
+      const std::string path = WriteTempMessageFile(pending, mailId, header);
       if (path.empty()) continue;
       std::string request = BodyRequestText(main->Handle(), routing.server, true, path);
       if (request.size() > TRequestQueue::kMaxRequestChars) {
-        // Cut short, the request would name another file: this one is left
-        // as it is, and the log says why.
-        RemoveFile(path);
+        // Cut short, the request would name another file: this message is
+        // left as it is, and the log says why.
+        pending.DropLast();
         AddConnectionLogLine("!!! body request too long for " + mailId);
         continue;
       }
       requests.push_back(std::move(request));
-      files.push_back(path);
     }
   }
   if (requests.empty()) return;
   const int answer = plat::MessageBox(
       HostWindows().main, FormatMsg(LoadStr(kMsgFetchBodies), {static_cast<int>(requests.size())}),
       LoadStr(kCaptionConfirm), plat::kMbYesNo | plat::kMbIconQuestion);
-  if (answer == plat::kIdYes && main->QueueRequests(requests)) return;
-  for (const std::string& file : files) RemoveFile(file);
+  // On No the files go with `pending`; queued, they are the worker's.
+  if (answer == plat::kIdYes && main->QueueRequests(requests)) pending.Release();
 }
 
 }  // namespace orvane

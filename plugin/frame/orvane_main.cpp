@@ -361,8 +361,15 @@ void TOrvaneMain::AcceptFinishedRequest(plat::WParam atom) {
   const std::string path = TakeAtomText(atom);
   std::error_code error;
   if (path.empty() || !std::filesystem::is_regular_file(path, error)) return;
+  // The file is the request's alone: it goes whatever happens below.
+  struct TRemoveFile {
+    const std::string& path;
+    ~TRemoveFile() {
+      std::error_code ignored;
+      std::filesystem::remove(path, ignored);
+    }
+  } removeFile{path};
   std::vector<std::string> lines = ReadLines(path);
-  std::filesystem::remove(path, error);
   // First line: the host's mail identifier; the rest: the new message.
   if (lines.size() < 3) return;
   const std::string mail = lines.front();

@@ -55,7 +55,7 @@ class TBodyDownloadSession {
   // "Failed to Receive " texts to the main window. A refused article gets
   // the cancelled-article lines in its file; a download that breaks off (or
   // gets no reply at all) gets a final line "!". The file is replaced whole
-  // or not at all.
+  // or not at all; a download that an error interrupts deletes it.
   void RunRequest(std::string_view request);
 
   // True while the NNTP connection is open.

@@ -402,8 +402,8 @@ TEST_F(MenuCommandsTest, ComposerItemsAndSetNewsgroupsOnlyForANewsCompose) {
 TEST_F(MenuCommandsTest, CommandsWithoutTheirWorkSaySoAndTheOthersAct) {
   StartWith("");
   MenuInit(bar_, kMenuTypeMain);
-  // Group book, account creation, cancel, download more, download bodies.
-  for (int n : {1, 4, 7, 8, 9, 10, 11, 12, 13}) {
+  // Group book and account creation.
+  for (int n : {1, 4}) {
     plat::ClearShownMessageBoxes();
     Run(n);
     const auto boxes = NotAvailableBoxes();
@@ -412,7 +412,11 @@ TEST_F(MenuCommandsTest, CommandsWithoutTheirWorkSaySoAndTheOthersAct) {
     EXPECT_EQ(boxes[0].flags, plat::kMbOk | plat::kMbIconInformation);
     EXPECT_EQ(boxes[0].owner, FakeHost().mainWindow);
   }
+  // Cancel, download more and download bodies with nothing current in the
+  // host: nothing to act on, nothing to say.
   plat::ClearShownMessageBoxes();
+  for (int n : {7, 8, 9, 10, 11, 12, 13}) Run(n);
+  EXPECT_TRUE(plat::ShownMessageBoxes().empty());
   Run(6);
   EXPECT_EQ(FakeHost().hostCommands, (std::vector<std::pair<plat::WindowHandle, std::string>>{
                                          {FakeHost().mainWindow, "Compose"}}));
