@@ -23,11 +23,14 @@ def setUpModule():
 
 
 def rules(*pairs):
-    """IFilter.def filing X-Orvane-To group into folder, for (folder, group)."""
+    """IFilter.def as the plug-in writes it: one block per (folder, group)
+    filing the group's articles from the INN server into the folder."""
+    sep = "\\" if harness.TARGET == "wine" else "/"
     text = "Version=1\r\n"
     for folder, group in pairs:
-        text += (":Begin \"\"\r\n!M:news.mb\\%s\\\r\n@1:X-Orvane-To:%s\tO\tI\r\n:End \"\"\r\n"
-                 % (folder, group))
+        text += (":Begin \"\"\r\n!M:news.mb%s%s%s\r\n@0:X-Orvane-Server:%s\tO\tI\r\n"
+                 "@1:X-Orvane-To:%s\tO\tI\r\n:End \"\"\r\n"
+                 % (sep, folder, sep, harness.server_key(INN), group))
     return text
 
 
@@ -252,6 +255,18 @@ class PopupFollowUpAndCancel(unittest.TestCase):
                 head = nntp.data()
             self.assertIn(mine.encode("ascii"), head)
             self.assertIn(b"Newsgroups: orvane.test.b\r\n", head)
+
+            # A group with a folder: the article is looked up in its index and
+            # made current there.
+            host.send("select mail " + by_id[theirs])
+            host.expect("selected mail ")
+            host.send("select mail " + by_id[mine])
+            host.expect("selected mail ")
+            host.send("popup choose orvane.test.post")
+            host.send("recipients")
+            host.expect("popup chosen 1")
+            self.assertEqual(host.expect("selected mail ").replace("\\\\", "/"),
+                             "selected mail " + by_id[mine].replace("\\\\", "/"))
 
             # A group without a folder offers the subscription.
             host.send("select mail " + by_id[mine])
