@@ -370,6 +370,8 @@ void TOrvaneMain::AcceptFinishedRequest(plat::WParam atom) {
     }
   } removeFile{path};
   std::vector<std::string> lines = ReadLines(path);
+  // Gone before the host gets the new message, as the requester sees it.
+  std::filesystem::remove(path, error);
   // First line: the host's mail identifier; the rest: the new message.
   if (lines.size() < 3) return;
   const std::string mail = lines.front();
