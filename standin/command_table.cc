@@ -28,6 +28,12 @@ const CommandRow kCommands[] = {
     {{"select", "mails", Arguments::kText, "select mails ID ID ..."},
      [](Host& host, const CommandArgs& args) { host.SelectMails(args.argument); }},
 
+    // The message view's header bar and the pop-up menus tracked.
+    {{"recipients", "", Arguments::kNothing, "recipients"},
+     [](Host& host, const CommandArgs&) { host.messageView().OpenRecipientPopup(); }},
+    {{"popup", "choose", Arguments::kText, "popup choose TEXT"},
+     [](Host& host, const CommandArgs& args) { host.messageView().QueueChoice(args.argument); }},
+
     // The poll.
     {{"poll", "", Arguments::kText, "poll MAILBOX"},
      [](Host& host, const CommandArgs& args) { host.poller().Start(args.argument); }},

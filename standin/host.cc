@@ -41,7 +41,8 @@ Host::Host(Options options, Output* output)
       poller_(output, &data_, &plugin_, &mainWindow_),
       reader_(this, output),
       memory_([output](const std::string& problem) { output->Error(problem); }),
-      menus_(output, &mainWindow_, &plugin_) {
+      menus_(output, &mainWindow_, &plugin_),
+      messageView_(output, &mainWindow_, &view_, &data_) {
   gHost.store(this);
 }
 

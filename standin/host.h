@@ -33,6 +33,7 @@
 #include "standin/host_menus.h"
 #include "standin/main_window.h"
 #include "standin/message_boxes.h"
+#include "standin/message_view.h"
 #include "standin/output.h"
 #include "standin/plugin_link.h"
 #include "standin/poller.h"
@@ -96,6 +97,7 @@ class Host {
   PluginLink& plugin() { return plugin_; }
   HostMemory& memory() { return memory_; }
   HostMenus& menus() { return menus_; }
+  MessageView& messageView() { return messageView_; }
 
   // "hostcmd ID": posts WM_COMMAND ID (0xHEX or decimal) to the main window
   // through its message queue, as the host's menu would.
@@ -119,6 +121,7 @@ class Host {
   CommandReader reader_;
   HostMemory memory_;
   HostMenus menus_;
+  MessageView messageView_;
   std::uint32_t composeMessage_ = 0;  // opens a compose window for VMA_Command
   unsigned tempCounter_ = 0;
 };

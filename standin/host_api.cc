@@ -226,7 +226,9 @@ char* PLAT_STDCALL VMA_GetSource(const char* mail) {
 int PLAT_STDCALL VMA_SetSource(const char* mail, const char* source) {
   Host* host = Host::Instance();
   if (host == nullptr || mail == nullptr || source == nullptr) return 0;
-  return WriteMail(host, mail, source) ? 1 : 0;
+  if (!WriteMail(host, mail, source)) return 0;
+  standin::MessageView::ReportSetSource(host->output(), mail, source);
+  return 1;
 }
 
 char* PLAT_STDCALL VMA_GetHeader(const char* mail) {

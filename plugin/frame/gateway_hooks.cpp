@@ -29,6 +29,7 @@ class TBodySockSession final : public TSockSession {
   bool Connected() const override { return session_.Connected(); }
   void Quit() override { session_.Quit(); }
   void Cancel() override { session_.Cancel(); }
+  void Shutdown() override { session_.Shutdown(); }
 
  private:
   gateway::TBodyDownloadSession session_;
@@ -76,9 +77,10 @@ bool RestartGatewayListener(std::uint32_t uniqueMessage, int port) {
                            unique_message::kStartListener);
 }
 
-std::unique_ptr<TSockSession> CreateSockSession(plat::WindowHandle mainWindow) {
+std::unique_ptr<TSockSession> CreateSockSession(plat::WindowHandle mainWindow, int timeoutMs) {
   gateway::TBodyDownloadConfig config;
   config.mainWindow = mainWindow;
+  config.timeoutMs = timeoutMs;
   config.log = AddConnectionLogLine;
   config.credentials = [](const std::string& serverKey, std::string& user, std::string& password) {
     // An undecodable stored password stays empty; the server's answer to the

@@ -68,11 +68,15 @@ class TSockSession {
   // Callable from any thread: ends the running request's wait for the
   // server at once (the request then fails as a broken-off download).
   virtual void Cancel() = 0;
+  // Callable from any thread, when the worker ends: as Cancel, and the
+  // coming Quit closes the connection without waiting for the server.
+  virtual void Shutdown() = 0;
 };
 
 // Called on the user-interface thread while the worker is prepared: the
-// gateway's body download session, posting progress to `mainWindow` and
-// logging to the gateway form's connection log.
-std::unique_ptr<TSockSession> CreateSockSession(plat::WindowHandle mainWindow);
+// gateway's body download session, posting progress to `mainWindow`,
+// logging to the gateway form's connection log, waiting at most `timeoutMs`
+// for the server each time.
+std::unique_ptr<TSockSession> CreateSockSession(plat::WindowHandle mainWindow, int timeoutMs);
 
 }  // namespace orvane

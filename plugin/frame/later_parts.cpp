@@ -12,6 +12,7 @@
 #include "plugin/frame/orvane_main.h"
 #include "plugin/frame/orvaneglobal.h"
 #include "plugin/frame/posting_glue.h"
+#include "plugin/frame/subscriptions.h"
 #include "plugin/strings/orvanestrings.h"
 #include "plugin/strings/unique_message.h"
 
@@ -27,7 +28,6 @@ void ShowNotAvailableYet() {
 
 }  // namespace
 
-void RequestOpenedBody(const std::string&) {}
 void SetUpCompose(VmaWindow compose, int mode) { posting::OnOpenComposeNews(compose, mode); }
 void CheckOutgoing(VmaWindow compose, int mode) { posting::OnOutgoingNews(compose, mode); }
 int PostIfNews(const std::string& mailText) { return posting::OnSendNews(mailText.c_str()); }
@@ -52,16 +52,13 @@ void OpenPreferences(VmaWindow owner) {
 }
 void OpenNewsLink(const std::string&) {}
 void HandleNewsProtocolCommand(VmaWindow, const std::string&, int) {}
-std::vector<std::string> FillGroupPopup() { return {}; }
-void GroupPopupChosen(int) {}
 
 void OpenGroupBook(const std::string&) { ShowNotAvailableYet(); }
 void CreateNewsAccount(const std::string&) { ShowNotAvailableYet(); }
 void HostDialogAccountStep(int, plat::WindowHandle) { SetHostDialogState(kHostDialogIdle); }
-void CancelArticle() { ShowNotAvailableYet(); }
 void SelectCrossPost(VmaWindow, const std::string&, const std::string&) { ShowNotAvailableYet(); }
-void DownloadMore(TDownloadMore) { ShowNotAvailableYet(); }
-bool DownloadMoreEnabled(TDownloadMore) { return true; }
-void DownloadBodies(const std::string&, bool) { ShowNotAvailableYet(); }
+// NOT FILLED YET: subscribing a single group from the newsgroup pop-up
+// comes with the group book's folder set-up.
+void ApplySubscriptions(const std::vector<std::string>&) { ShowNotAvailableYet(); }
 
 }  // namespace orvane

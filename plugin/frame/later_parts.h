@@ -19,10 +19,6 @@
 
 namespace orvane {
 
-// Body commands: asks for the body of a header-only message just opened.
-// NOT FILLED YET: does nothing (it runs for every message opened).
-void RequestOpenedBody(const std::string& mailId);
-
 // Compose set-up and compose-window guard for a compose window just opened.
 void SetUpCompose(VmaWindow compose, int composeMode);
 // The outbox check for a message leaving a compose window.
@@ -41,11 +37,6 @@ void OpenNewsLink(const std::string& url);
 // News links: the rundll32 entry (runs in a process of its own).
 void HandleNewsProtocolCommand(VmaWindow window, const std::string& commandLine, int show);
 
-// Reply commands: the newsgroups of the current article for the pop-up.
-std::vector<std::string> FillGroupPopup();
-// Reply commands: entry `index` of the newsgroup pop-up was chosen.
-void GroupPopupChosen(int index);
-
 // Folder set-up: the group book for `mailbox` (the subscribe command).
 void OpenGroupBook(const std::string& mailbox);
 
@@ -60,23 +51,10 @@ void CreateNewsAccount(const std::string& target);
 // sequence just goes back to idle, pressing nothing.
 void HostDialogAccountStep(int state, plat::WindowHandle foreground);
 
-// Article commands: cancels the current article (one's own) after asking.
-void CancelArticle();
 // Article commands: the newsgroups and follow-up groups of compose window
 // `compose`, chosen in the group book on `serverSpec`; `newsgroup` is the
 // compose's "X-Orvane-To".
 void SelectCrossPost(VmaWindow compose, const std::string& serverSpec,
                      const std::string& newsgroup);
-
-// Download-more commands on the group of the current folder.
-enum class TDownloadMore { k100More, kAll, kCancel, kRedownloadAll };
-void DownloadMore(TDownloadMore command);
-// Whether the command can be chosen for the group of the current folder.
-// NOT FILLED YET: always true, so that choosing one says it is not
-// available rather than the item being greyed without a reason.
-bool DownloadMoreEnabled(TDownloadMore command);
-// Body commands: asks for the missing bodies of the folder's messages (the
-// selected ones only, or all).
-void DownloadBodies(const std::string& folder, bool selectedOnly);
 
 }  // namespace orvane

@@ -9,6 +9,9 @@
 #include "platform/event.h"
 #include "platform/shell.h"
 #include "platform/window.h"
+#include "plugin/frame/article_commands.h"
+#include "plugin/frame/body_requests.h"
+#include "plugin/frame/download_more.h"
 #include "plugin/frame/host_dialog_step.h"
 #include "plugin/frame/later_parts.h"
 #include "plugin/frame/orvane_main.h"
@@ -374,7 +377,7 @@ void RunOnlineMode(VmaWindow) {
   TOrvaneMain* main = MainObject();
   if (main == nullptr) return;
   const bool online = !main->Online();
-  if (!online) main->AsyncAbortEvent().Set();
+  if (!online) main->AbortBodyDownload();
   main->SetOnline(online);
   if (online) {
     const std::string mail = HostText(HostApi().VMA_GetCurrentMail);

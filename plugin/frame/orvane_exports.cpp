@@ -13,6 +13,7 @@
 #include "platform/callconv.h"
 #include "platform/module.h"
 #include "platform/window.h"
+#include "plugin/frame/body_requests.h"
 #include "plugin/frame/hooks.h"
 #include "plugin/frame/later_parts.h"
 #include "plugin/frame/menu_commands.h"

@@ -10,6 +10,7 @@
 #include "platform/message_queue.h"
 #include "platform/timer.h"
 #include "platform/window.h"
+#include "plugin/frame/article_commands.h"
 #include "plugin/frame/later_parts.h"
 #include "plugin/frame/menu_commands.h"
 #include "plugin/frame/upgrade.h"
@@ -148,7 +149,7 @@ TOrvaneMain::TOrvaneMain(const THostWindows& host, int versionNumber)
   // The worker posts its results to the window, so it is made once the
   // window exists.
   sockWorker_ = std::make_unique<TOrvaneSockThread>(requestQueue_, sockEvent_, timerEvent_,
-                                                    asyncAbortEvent_, handle_);
+                                                    asyncAbortEvent_, handle_, SockTimeoutMs());
   EnableTimer(true);
 
   TGatewayContext gateway;
@@ -213,9 +214,31 @@ void TOrvaneMain::SetOnline(bool online) {
   }
 }
 
-void TOrvaneMain::QueueRequest(std::string_view request) {
-  requestQueue_.Append(request);
+bool TOrvaneMain::QueueRequest(std::string_view request) {
+  if (!requestQueue_.Append(request)) return false;
   if (sockEvent_) sockEvent_->Set();
+  return true;
+}
+
+bool TOrvaneMain::QueueRequests(const std::vector<std::string>& requests) {
+  if (!requestQueue_.AppendAll(requests)) return false;
+  if (sockEvent_) sockEvent_->Set();
+  return true;
+}
+
+void TOrvaneMain::AbortBodyDownload() {
+  if (sockWorker_) {
+    sockWorker_->Abort();
+  } else if (asyncAbortEvent_) {
+    asyncAbortEvent_->Set();
+  }
+}
+
+int TOrvaneMain::SockTimeoutMs() const {
+  constexpr int kMsPerSecond = 1000;
+  // A hand-edited value of 0 or less would make every wait fail at once.
+  const int seconds = settings_.Timeout > 0 ? settings_.Timeout : TNewsSettings{}.Timeout;
+  return seconds * kMsPerSecond;
 }
 
 void TOrvaneMain::EnableTimer(bool enabled) {
@@ -231,7 +254,7 @@ void TOrvaneMain::EnableTimer(bool enabled) {
 void TOrvaneMain::StartSockWorker() {
   if (!sockWorker_ && !closing_) {
     sockWorker_ = std::make_unique<TOrvaneSockThread>(requestQueue_, sockEvent_, timerEvent_,
-                                                      asyncAbortEvent_, handle_);
+                                                      asyncAbortEvent_, handle_, SockTimeoutMs());
     sockWorker_->Resume();
   }
   EnableTimer(!closing_);
@@ -340,7 +363,16 @@ void TOrvaneMain::AcceptFinishedRequest(plat::WParam atom) {
   const std::string path = TakeAtomText(atom);
   std::error_code error;
   if (path.empty() || !std::filesystem::is_regular_file(path, error)) return;
+  // The file is the request's alone: it goes whatever happens below.
+  struct TRemoveFile {
+    const std::string& path;
+    ~TRemoveFile() {
+      std::error_code ignored;
+      std::filesystem::remove(path, ignored);
+    }
+  } removeFile{path};
   std::vector<std::string> lines = ReadLines(path);
+  // Gone before the host gets the new message, as the requester sees it.
   std::filesystem::remove(path, error);
   // First line: the host's mail identifier; the rest: the new message.
   if (lines.size() < 3) return;

@@ -100,8 +100,14 @@ class TOrvaneMain {
   plat::Event& AsyncAbortEvent() { return *asyncAbortEvent_; }
 
   // Queues a request for the body download worker and wakes it. Requests
-  // that arrive while offline are the caller's to drop.
-  void QueueRequest(std::string_view request);
+  // that arrive while offline are the caller's to drop. False when the text
+  // is too long to queue (nothing queued, nobody woken).
+  bool QueueRequest(std::string_view request);
+  // The same for several requests, appended together under the queue's lock.
+  bool QueueRequests(const std::vector<std::string>& requests);
+  // Going offline: the worker closes its connection, and a download that is
+  // running breaks off at once (its message stays header-only).
+  void AbortBodyDownload();
   TRequestQueue& RequestQueue() { return requestQueue_; }
   bool HasSockWorker() const { return sockWorker_ != nullptr; }
 
@@ -172,6 +178,8 @@ class TOrvaneMain {
   plat::LResult OnUniqueMessage(plat::WParam wParam, plat::LParam lParam);
   void StartSockWorker();
   void StopSockWorker();
+  // The body download worker's NNTP time-out: [News] "Timeout".
+  int SockTimeoutMs() const;
   void EnableTimer(bool enabled);
   void ShowStatusText(plat::WParam atom);
   void AcceptRequest(plat::WParam atom);

@@ -8,12 +8,12 @@ namespace orvane {
 TOrvaneSockThread::TOrvaneSockThread(TRequestQueue& queue, std::shared_ptr<plat::Event> sockEvent,
                                      std::shared_ptr<plat::Event> timerEvent,
                                      std::shared_ptr<plat::Event> abortEvent,
-                                     plat::WindowHandle mainWindow)
+                                     plat::WindowHandle mainWindow, int timeoutMs)
     : queue_(queue),
       sockEvent_(std::move(sockEvent)),
       timerEvent_(std::move(timerEvent)),
       abortEvent_(std::move(abortEvent)),
-      session_(CreateSockSession(mainWindow)),
+      session_(CreateSockSession(mainWindow, timeoutMs)),
       lastActivity_(std::chrono::steady_clock::now()) {
   // A stale abort from an earlier worker must not close this one's first
   // connection.
@@ -25,7 +25,8 @@ TOrvaneSockThread::~TOrvaneSockThread() { Stop(); }
 void TOrvaneSockThread::Stop() {
   if (!Terminated()) {
     Terminate();
-    Abort();
+    session_->Shutdown();
+    abortEvent_->Set();
   }
   WaitFor();
 }

@@ -18,16 +18,20 @@ class TOrvaneSockThread final : public TFrameThread {
   // An idle NNTP connection is closed at the first timer tick after this.
   static constexpr std::chrono::seconds kIdleLimit{30};
 
-  // Created suspended and prepared: makes its NNTP session and resets the
-  // abort event. The queue and the events must outlive the worker.
+  // Created suspended and prepared: makes its NNTP session (time-out
+  // `timeoutMs` for connecting and each wait for data) and resets the abort
+  // event. The queue and the events must outlive the worker.
   TOrvaneSockThread(TRequestQueue& queue, std::shared_ptr<plat::Event> sockEvent,
                     std::shared_ptr<plat::Event> timerEvent,
-                    std::shared_ptr<plat::Event> abortEvent, plat::WindowHandle mainWindow);
+                    std::shared_ptr<plat::Event> abortEvent, plat::WindowHandle mainWindow,
+                    int timeoutMs);
   ~TOrvaneSockThread() override;
 
   // Ends the worker from the user-interface thread: unless it is already
   // terminating, tells it to terminate and aborts (which also wakes it);
-  // then waits for it in every case.
+  // then waits for it in every case. An idle connection is closed without
+  // waiting for the server, which may be gone: exit and suspend must not
+  // wait out the time-out.
   void Stop();
 
   // From any thread (going offline): sets the abort event, so that the

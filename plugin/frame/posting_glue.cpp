@@ -66,4 +66,14 @@ int OnSendNews(const char* mailText) {
   return OnSendNews(context, mailText);
 }
 
+bool PostCommandMessage(std::string_view mailText) {
+  TOrvaneMain* main = MainObject();
+  if (main == nullptr || !HostApiBound()) return false;
+  TVelmoNewsHost host(HostApi(), HostWindows().main);
+  TPostingContext context = ContextOf(*main, host);
+  context.hostNoMsgId = HostNoMsgId();
+  context.partialSizeKb = HostPartialSize();
+  return PostNewsMessage(context, mailText);
+}
+
 }  // namespace orvane::posting

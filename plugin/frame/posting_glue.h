@@ -7,6 +7,7 @@
 // namespace, the road they enter.
 #pragma once
 
+#include <string_view>
 #include "platform/types.h"
 
 namespace orvane::posting {
@@ -20,5 +21,10 @@ void OnOutgoingNews(plat::WindowHandle compose, int mode);
 // VMC_OnSend: 0 when `mailText` is no news message (or null, or the plug-in
 // is not started), -2 when it was posted, -1 when posting failed.
 int OnSendNews(const char* mailText);
+
+// A message a command built (the cancel of an article): converted and posted
+// as the send road does it. False when it was not posted; the posting road
+// has shown why.
+bool PostCommandMessage(std::string_view mailText);
 
 }  // namespace orvane::posting

@@ -14,9 +14,20 @@ std::string_view RequestPayload(std::string_view request) {
   return request.substr(second + 1);
 }
 
-void TRequestQueue::Append(std::string_view request) {
+bool TRequestQueue::Append(std::string_view request) {
+  if (request.size() > kMaxRequestChars) return false;
   std::lock_guard lock(mutex_);
-  requests_.emplace_back(request.substr(0, kMaxRequestChars));
+  requests_.emplace_back(request);
+  return true;
+}
+
+bool TRequestQueue::AppendAll(const std::vector<std::string>& requests) {
+  for (const std::string& request : requests) {
+    if (request.size() > kMaxRequestChars) return false;
+  }
+  std::lock_guard lock(mutex_);
+  requests_.insert(requests_.end(), requests.begin(), requests.end());
+  return true;
 }
 
 bool TRequestQueue::Empty() const {

@@ -19,8 +19,12 @@ class TRequestQueue {
   TRequestQueue(const TRequestQueue&) = delete;
   TRequestQueue& operator=(const TRequestQueue&) = delete;
 
-  // Appends a request (cut to kMaxRequestChars).
-  void Append(std::string_view request);
+  // Appends a request. A text longer than kMaxRequestChars is refused
+  // (false): cut short it would name another file or server.
+  bool Append(std::string_view request);
+  // Appends the requests in order, all under one hold of the lock, so that
+  // the worker sees them together. Refuses all (false) when one is too long.
+  bool AppendAll(const std::vector<std::string>& requests);
 
   bool Empty() const;
   size_t Size() const;

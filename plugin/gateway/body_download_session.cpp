@@ -1,6 +1,8 @@
 #include "plugin/gateway/body_download_session.h"
 
+#include <filesystem>
 #include <optional>
+#include <system_error>
 
 #include "platform/atom.h"
 #include "platform/files.h"
@@ -90,14 +92,26 @@ void TBodyDownloadSession::RunRequest(std::string_view text) {
         }
       },
       [this](const std::string& what) { Log("!!! " + what); });
-  // After an error (out of memory, most likely) the message file is still
-  // the requester's, since it is only ever replaced whole; the connection's
-  // state is unknown.
-  if (!completed) sock_.Disconnect();
+  // After an error (out of memory, most likely) no completion reaches the
+  // requester, who would otherwise remove the message file: it goes here (the
+  // stored message itself is the host's and stays as it was). The
+  // connection's state is unknown.
+  if (!completed) {
+    sock_.Disconnect();
+    if (request.kind == '2') {
+      std::error_code error;
+      std::filesystem::remove(request.payload, error);
+    }
+  }
 }
 
 void TBodyDownloadSession::Cancel() {
   if (!running_) return;
+  spoiled_ = true;
+  sock_.Cancel();
+}
+
+void TBodyDownloadSession::Shutdown() {
   spoiled_ = true;
   sock_.Cancel();
 }

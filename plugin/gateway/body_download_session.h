@@ -55,7 +55,7 @@ class TBodyDownloadSession {
   // "Failed to Receive " texts to the main window. A refused article gets
   // the cancelled-article lines in its file; a download that breaks off (or
   // gets no reply at all) gets a final line "!". The file is replaced whole
-  // or not at all.
+  // or not at all; a download that an error interrupts deletes it.
   void RunRequest(std::string_view request);
 
   // True while the NNTP connection is open.
@@ -68,6 +68,12 @@ class TBodyDownloadSession {
   // it then ends through its failure path. Between requests nothing is
   // cancelled, so that Quit still says goodbye to the server.
   void Cancel();
+
+  // From any thread, when the session's owner ends: cancels a running
+  // request as Cancel does and, even between requests, makes the next Quit
+  // close the connection without a goodbye, since a connection left idle
+  // may be dead and its QUIT would wait out the time-out.
+  void Shutdown();
 
  private:
   bool Open(const std::string& host, int port);

@@ -320,7 +320,7 @@ TEST_F(BodyDownloadTest, WorkerThreadServesARequest) {
   auto sock = plat::Event::Create(false, false);
   auto timer = plat::Event::Create(false, false);
   auto abort = plat::Event::Create(false, false);
-  TOrvaneSockThread worker(queue, sock, timer, abort, main_.Handle());
+  TOrvaneSockThread worker(queue, sock, timer, abort, main_.Handle(), 30000);
   worker.Resume();
   queue.Append(Request("1alt.test"));
   sock->Set();

@@ -32,6 +32,9 @@
 namespace orvane {
 namespace {
 
+// The body download worker's wait for a server in these tests.
+constexpr int kWorkerTimeoutMs = 30000;
+
 TEST(VersionNumberTest, ThreeDottedPartsMakeTheNumber) {
   const std::pair<const char*, int> cases[] = {
       {"2.0.0.20", 20000},
@@ -96,7 +99,12 @@ TEST(RequestQueueTest, TakesNewestKeepsMarkedBodiesAndDropsTheRest) {
   EXPECT_EQ(taken->request, "1A group.example 2!/tmp/kept-body");
   EXPECT_FALSE(queue.TakeNewest());
 
-  queue.Append(std::string(300, 'y'));
+  // A text that does not fit is refused whole rather than cut to a path
+  // that names another file; so is a batch holding one.
+  EXPECT_FALSE(queue.Append(std::string(TRequestQueue::kMaxRequestChars + 1, 'y')));
+  EXPECT_TRUE(queue.Append(std::string(TRequestQueue::kMaxRequestChars, 'z')));
+  EXPECT_FALSE(queue.AppendAll({"1A news 2!/tmp/a", std::string(300, 'y')}));
+  EXPECT_EQ(queue.Size(), 1u);
   EXPECT_EQ(queue.TakeNewest()->request.size(), TRequestQueue::kMaxRequestChars);
 }
 
@@ -111,14 +119,14 @@ TEST(SockWorkerTest, StopWaitsForAWorkerThatIsAlreadyTerminating) {
   using Clock = std::chrono::steady_clock;
   {
     // Not yet terminating: Stop sets the abort event, which ends the wait.
-    TOrvaneSockThread worker(queue, sock, timer, abort, 0);
+    TOrvaneSockThread worker(queue, sock, timer, abort, 0, kWorkerTimeoutMs);
     worker.Resume();
     const auto start = Clock::now();
     worker.Stop();
     EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(150));
   }
   {
-    TOrvaneSockThread worker(queue, sock, timer, abort, 0);
+    TOrvaneSockThread worker(queue, sock, timer, abort, 0, kWorkerTimeoutMs);
     worker.Resume();
     std::this_thread::sleep_for(std::chrono::milliseconds(50));  // let it reach its wait
     worker.Terminate();  // someone else told it to end, without waking it
@@ -150,7 +158,7 @@ TEST(SockWorkerTest, ServesTheNewestRequestAndDeletesDroppedBodyFiles) {
   queue.Append("1A news 2!" + keptBody.string());
   queue.Append("1A news 1alt.test");
   {
-    TOrvaneSockThread worker(queue, sock, timer, abort, 0);
+    TOrvaneSockThread worker(queue, sock, timer, abort, 0, kWorkerTimeoutMs);
     worker.Resume();
     for (int i = 0; i < 200 && queue.Size() > 0; ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));

@@ -260,6 +260,9 @@ TEST_F(MenuCommandsTest, FolderTreeMenuNamesTheGroupAndGreysWhatOnlyNewsFoldersO
       {"news folder", true, "Nouvel article sur orvane.test.a", 0, 0},
       {"mail folder", false, "Nouvel article sur Groupe", 1, 1},
   };
+  // A polled group that asks for more: every download-more command applies.
+  WriteFile(dir_ / "plugins" / "Orvane_news.example.org119.ini",
+            "[news.example.org:119]\r\norvane.test.a=[1-40]/100\r\n");
   StartWith("");
   MenuInit(bar_, kMenuTypeMain);
   for (const Case& c : cases) {
@@ -402,8 +405,8 @@ TEST_F(MenuCommandsTest, ComposerItemsAndSetNewsgroupsOnlyForANewsCompose) {
 TEST_F(MenuCommandsTest, CommandsWithoutTheirWorkSaySoAndTheOthersAct) {
   StartWith("");
   MenuInit(bar_, kMenuTypeMain);
-  // Group book, account creation, cancel, download more, download bodies.
-  for (int n : {1, 4, 7, 8, 9, 10, 11, 12, 13}) {
+  // Group book and account creation.
+  for (int n : {1, 4}) {
     plat::ClearShownMessageBoxes();
     Run(n);
     const auto boxes = NotAvailableBoxes();
@@ -411,6 +414,20 @@ TEST_F(MenuCommandsTest, CommandsWithoutTheirWorkSaySoAndTheOthersAct) {
     EXPECT_EQ(boxes[0].caption, "Information - Orvane");
     EXPECT_EQ(boxes[0].flags, plat::kMbOk | plat::kMbIconInformation);
     EXPECT_EQ(boxes[0].owner, FakeHost().mainWindow);
+  }
+  // In a news folder of a group never polled, with no article of one's own
+  // current: cancel and download more have nothing to act on; the body
+  // commands say that they need online mode.
+  plat::ClearShownMessageBoxes();
+  for (int n : {7, 8, 9, 10, 11}) Run(n);
+  EXPECT_TRUE(plat::ShownMessageBoxes().empty());
+  for (int n : {12, 13}) Run(n);
+  const auto offline = plat::ShownMessageBoxes();
+  ASSERT_EQ(offline.size(), 2u);
+  for (const auto& box : offline) {
+    EXPECT_EQ(box.text, LoadStr(kMsgPleaseGoOnline));
+    EXPECT_EQ(box.caption, "Erreur - Orvane");
+    EXPECT_EQ(box.flags, plat::kMbOk | plat::kMbIconExclamation);
   }
   plat::ClearShownMessageBoxes();
   Run(6);
