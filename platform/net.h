@@ -6,6 +6,7 @@
 //   platform/tcp_socket.h    plat::net::TcpSocket    TCP client or accepted connection
 //   platform/tcp_listener.h  plat::net::TcpListener  listening socket on 127.0.0.1:port
 //   platform/poller.h        plat::net::Poller       wait on several sockets and wake signals
+//   platform/tls_client.h    plat::net::TlsClient    TLS over a connected TcpSocket
 //
 // Errors are reported as Winsock error numbers (the connection log shows them) on every
 // backend: the native backend maps errno values and name-resolution errors to

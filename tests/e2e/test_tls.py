@@ -234,6 +234,7 @@ class CertificateWithNulInName(unittest.TestCase):
             finally:
                 server.kill()
                 server.wait()
+                server.stdin.close()
 
 
 if __name__ == "__main__":
