@@ -42,6 +42,9 @@ const CommandRow kCommands[] = {
     {{"statusbar", "", Arguments::kNothing, "statusbar"},
      [](Host& host, const CommandArgs&) { host.mainWindow().ReportStatusBar(); }},
 
+    {{"show", "", Arguments::kNothing, "show"},
+     [](Host& host, const CommandArgs&) { host.mainWindow().Show(); }},
+
     // The host's menus and commands.
     {{"menu", "choose", Arguments::kNameValue, "menu choose main|list|tree|compose PATH|ID"},
      [](Host& host, const CommandArgs& args) {

@@ -139,6 +139,12 @@ std::string MainWindow::StatusTexts() const {
          " detail=" + EscapeField(plat::GetWindowText(detail_));
 }
 
+void MainWindow::Show() {
+  constexpr int kShowNotActive = 4;  // SW_SHOWNOACTIVATE
+  plat::ShowWindow(handles_.main, kShowNotActive);
+  output_->Line("shown");
+}
+
 void MainWindow::ShowMessageText(const std::string& text) {
   output_->Line("status " + EscapeField(text));
 }

@@ -66,6 +66,11 @@ class MainWindow {
   // The handler the main window runs for its timer `id` (plat::SetTimer).
   void AddTimer(std::uintptr_t id, std::function<void()> handler);
 
+  // "show": shows the main window, without making it active (the host runs
+  // hidden otherwise: nothing here needs a picture of it but screenshots);
+  // reports "shown".
+  void Show();
+
   // VMA_SetMessageText: the text shown in the status bar, reported as
   // "status TEXT".
   void ShowMessageText(const std::string& text);
