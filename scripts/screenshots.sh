@@ -8,15 +8,17 @@
 # Writes
 #   main-window.png          the host's main window with the plug-in loaded
 #   main-menu.txt            the host's menu bar with the plug-in's items
-#                            ("menu main"; an open menu is not captured)
+#                            ("menu main", in UTF-8; an open menu is not
+#                            captured, the dump stands beside the picture)
 #   preferences-PAGE.png     the preferences dialog, one picture per page
 #                            (general, log, about)
 # Each picture is taken only once the host's window list shows the dialog
 # (its "dialog open" line and a "ui dump" naming it); when the dialog does not
-# appear the script fails, and writes nothing more.
+# appear, or its window is on the display but not drawn (one flat colour),
+# the script fails and writes nothing more.
 #
 # Environment: ORVANE_WIN_BUILD (default <repo>/build-win).
-# Needs wine, Xvfb, xwd and ImageMagick's /usr/bin/convert.
+# Needs wine, Xvfb, xwd, xwininfo and ImageMagick's /usr/bin/convert.
 set -eu
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -26,7 +28,7 @@ wait_s=120        # for the host to start under Wine
 paint_delay=${ORVANE_SHOT_DELAY:-1}  # seconds for Wine to paint a window before the shot
 desktop=800x600   # the virtual desktop the host runs in (its main window's size)
 
-for tool in wine wineserver Xvfb xwd /usr/bin/convert; do
+for tool in wine wineserver Xvfb xwd xwininfo /usr/bin/convert; do
   command -v "$tool" >/dev/null || { echo "screenshots: $tool is missing" >&2; exit 1; }
 done
 for file in velmo-standin.exe Orvane.dll; do
@@ -118,7 +120,8 @@ shot "$out/main-window.png"
 mark=$(lines)
 send "menu main"
 end=$(wait_line '^menu main end ' "$mark") || fail "no menu dump"
-sed -n "$((mark + 1)),${end}p" "$work/host.out" | tr -d '\r' >"$out/main-menu.txt"
+# The host's texts are Windows-1252; the file is UTF-8 for reading.
+sed -n "$((mark + 1)),${end}p" "$work/host.out" | tr -d '\r' | iconv -f CP1252 -t UTF-8 >"$out/main-menu.txt"
 
 mark=$(lines)
 send "preferences"
@@ -134,7 +137,16 @@ for name in general log about; do
   end=$(wait_line '^ui end' "$mark") || fail "no dump of the dialog"
   sed -n "$((mark + 1)),${end}p" "$work/host.out" | LC_ALL=C grep -qa '^ui #32770 id=0 "Pr\\xe9f\\xe9rences de Orvane"' ||
     fail "the preferences dialog is not among the open windows"
-  shot "$out/preferences-$name.png"
+  shot "$work/page.png"
+  # The dialog's place on the screen; a picture whose dialog is one flat
+  # colour shows a window that is there but was not drawn.
+  # xwininfo: ... WxH+X+Y (to its parent)  +X+Y (on the screen)
+  geometry=$(xwininfo -display "$DISPLAY" -root -tree | LC_ALL=C grep -a '"Pr.*f.*rences de Orvane"' |
+    head -n 1 | awk '{size = $(NF - 1); sub(/[+-].*/, "", size); print size $NF}')
+  [ -n "$geometry" ] || fail "the preferences dialog has no window on the display"
+  colours=$(/usr/bin/convert "$work/page.png" -crop "$geometry" +repage -format %k info:)
+  [ "${colours:-0}" -gt 2 ] || fail "the preferences dialog is on the display but was not drawn"
+  mv "$work/page.png" "$out/preferences-$name.png"
   page=$((page + 1))
 done
 mark=$(lines)
