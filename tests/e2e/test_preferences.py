@@ -3,6 +3,7 @@ through the stand-in host's script: `menu main`, `preferences` and the `ui`
 lines that act on the dialog while it is up."""
 
 import os
+import signal
 import socket
 import unittest
 
@@ -181,6 +182,28 @@ class Preferences(unittest.TestCase):
             dialog.close(CANCEL)
             host.send("plugininfo")
             host.expect("plugininfo ")
+
+    def test_ui_lines_wait_for_a_dialog_a_menu_choice_opens(self):
+        with harness.Host(INN) as host:
+            # The choice posts its command: the dialog opens after the
+            # choice has returned, and the lines behind it wait for it.
+            host.send("menu choose main &Outils/&Orvane/Pr\xe9f\xe9rences de Orvane")
+            host.send("ui click %d" % CANCEL)
+            host.send("plugininfo")
+            host.expect("dialog open ")
+            host.expect("ui ok")
+            host.expect("dialog closed ")
+            host.expect("plugininfo ")
+
+    @unittest.skipIf(harness.TARGET != "native", "a POSIX signal")
+    def test_a_signal_ends_the_host_while_the_dialog_is_up(self):
+        with harness.Host(INN) as host:
+            Dialog(host)
+            host.proc.stdin.close()  # end of input first: "quit" waits for the dialog
+            host.proc.send_signal(signal.SIGTERM)
+            host.expect("bye")
+            self.assertEqual(host.proc.wait(timeout=TIMEOUT), 0)
+            host.end_process()
 
 
 if __name__ == "__main__":
