@@ -65,6 +65,9 @@ bool IsWindowEnabled(WindowHandle window);
 // True when the window and each of its parents are shown. Child windows are
 // shown when created, top-level windows once ShowWindow shows them.
 bool IsWindowVisible(WindowHandle window);
+// Sent to a window whose visibility ShowWindow changes (the thread's
+// call-window-procedure hooks see it); wParam: 1 shown, 0 hidden.
+inline constexpr std::uint32_t kWmShowWindow = 0x0018;
 // True when the window exists.
 bool ShowWindow(WindowHandle window, int showCommand);
 bool IsIconic(WindowHandle window);

@@ -40,6 +40,11 @@ enum class Delivery {
   // thread pumps messages in a loop of its own (a modal dialog that command
   // opened): the command acts inside that loop, as a user's click would.
   kAtOnce,
+  // As kAtOnce, for a command that acts on a dialog: while none is open it
+  // waits, and every line behind it with it, until one opens (a command
+  // before it may open one through a posted message) or a time-out passes;
+  // then it runs and reports what it finds.
+  kOnDialog,
 };
 
 // The syntax of one command.

@@ -4,8 +4,14 @@
 
 namespace standin {
 
-CommandQueue::CommandQueue(std::vector<CommandSyntax> syntaxes, RunFn run, ErrorFn error)
-    : syntaxes_(std::move(syntaxes)), run_(std::move(run)), error_(std::move(error)) {}
+CommandQueue::CommandQueue(std::vector<CommandSyntax> syntaxes, RunFn run, ErrorFn error,
+                           DialogFn dialogOpen, WakeFn wake, std::chrono::milliseconds dialogWait)
+    : syntaxes_(std::move(syntaxes)),
+      run_(std::move(run)),
+      error_(std::move(error)),
+      dialogOpen_(std::move(dialogOpen)),
+      wake_(std::move(wake)),
+      dialogWait_(dialogWait) {}
 
 bool CommandQueue::Push(std::string line) {
   std::lock_guard lock(mutex_);
@@ -25,7 +31,18 @@ bool CommandQueue::closed() const {
   return closed_;
 }
 
-void CommandQueue::Deliver() {
+bool CommandQueue::DialogReady() {
+  if (!dialogOpen_ || dialogOpen_()) return true;
+  const Clock::time_point now = Clock::now();
+  if (!waitEnds_) {
+    waitEnds_ = now + dialogWait_;
+    if (wake_) wake_(dialogWait_);
+    return false;
+  }
+  return now >= *waitEnds_;
+}
+
+void CommandQueue::Deliver(Loop loop) {
   for (;;) {
     std::string line;
     {
@@ -36,8 +53,10 @@ void CommandQueue::Deliver() {
     int index = -1;
     CommandArgs args;
     const Status s = ParseCommand(line, syntaxes_, &index, &args);
-    const bool atOnce = s.ok() && index >= 0 && syntaxes_[index].delivery == Delivery::kAtOnce;
-    if (running() && !atOnce) return;  // the outer Deliver takes it up
+    const Delivery delivery = s.ok() && index >= 0 ? syntaxes_[index].delivery : Delivery::kInOrder;
+    if (loop == Loop::kNested && delivery == Delivery::kInOrder) return;  // the main loop's
+    if (delivery == Delivery::kOnDialog && !DialogReady()) return;
+    waitEnds_.reset();
     {
       // Only this thread takes lines out, so the front is still `line`
       // unless Close, on another thread, has emptied the queue meanwhile.
@@ -50,12 +69,14 @@ void CommandQueue::Deliver() {
       continue;
     }
     if (index < 0) continue;
-    struct Running {
-      int* depth;
-      explicit Running(int* d) : depth(d) { ++*depth; }
-      ~Running() { --*depth; }
-    } running(&depth_);
     run_(index, args);
+    if (loop == Loop::kNested) {
+      // One line per pass of a nested loop: the loop looks at its state
+      // (a click may have ended its dialog) before the next line acts.
+      std::lock_guard lock(mutex_);
+      if (!lines_.empty() && wake_) wake_(std::chrono::milliseconds(0));
+      return;
+    }
   }
 }
 

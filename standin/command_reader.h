@@ -4,15 +4,19 @@
 //
 // Each line is queued (CommandQueue) and announced by a message posted to the
 // main window, so it is taken up by whatever message loop runs on the
-// user-interface thread: the main loop, or a loop nested inside a running
-// command (a modal dialog, a wait while the plug-in works). Which lines run
-// inside a running command is the command queue's rule (Delivery).
+// user-interface thread: the main loop, or a loop nested inside the host's
+// work (a modal dialog, a wait while the plug-in works). The main loop hands
+// the announcement to TakeUp; any other loop dispatches it to the main
+// window. Which lines run inside a nested loop is the command queue's rule
+// (Delivery). A dialog opening or closing (DialogWatch) and the end of a ui
+// command's wait for a dialog are announced the same way.
 //
 // A stop request (a signal) ends the main loop at once; "quit" (and end of
 // input, which posts "quit") closes the input: later lines are ignored.
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -20,6 +24,7 @@
 #include "standin/command_queue.h"
 #include "standin/main_window.h"
 #include "standin/output.h"
+#include "standin/ui_commands.h"
 
 namespace standin {
 
@@ -48,13 +53,19 @@ class CommandReader {
   // No more announcements to the main window (it is about to go).
   void Detach();
 
+  // The main loop: delivers when `message` is the announcement, and says so;
+  // else the loop dispatches it as usual.
+  bool TakeUp(const plat::Message& message);
+
  private:
   void Announce();
-  void OnAnnounced();
+  void OnAnnounced(CommandQueue::Loop loop);
+  void WakeAfter(std::chrono::milliseconds wait);
 
   Host* host_;
   Output* output_;
   CommandQueue queue_;
+  DialogWatch dialogs_;
   std::atomic<std::uint32_t> message_{0};
   std::atomic<plat::WindowHandle> window_{0};
   std::atomic<bool> abortRequested_{false};

@@ -48,6 +48,9 @@ const CommandRow kCommands[] = {
     {{"statusbar", "", Arguments::kNothing, "statusbar"},
      [](Host& host, const CommandArgs&) { host.mainWindow().ReportStatusBar(); }},
 
+    {{"show", "", Arguments::kNothing, "show"},
+     [](Host& host, const CommandArgs&) { host.mainWindow().Show(); }},
+
     // The host's menus and commands.
     {{"menu", "choose", Arguments::kNameValue, "menu choose main|list|tree|compose PATH|ID"},
      [](Host& host, const CommandArgs& args) {
@@ -64,21 +67,21 @@ const CommandRow kCommands[] = {
 
     // The plug-in's dialogs: these run at once, also inside a modal dialog
     // that the command before them opened.
-    {{"ui", "dump", Arguments::kNothing, "ui dump", Delivery::kAtOnce},
+    {{"ui", "dump", Arguments::kNothing, "ui dump", Delivery::kOnDialog},
      [](Host& host, const CommandArgs&) { UiDump(host.output()); }},
-    {{"ui", "set", Arguments::kNameValue, "ui set ID TEXT", Delivery::kAtOnce},
+    {{"ui", "set", Arguments::kNameValue, "ui set ID TEXT", Delivery::kOnDialog},
      [](Host& host, const CommandArgs& args) { UiSet(host.output(), args.argument, *args.value); }},
-    {{"ui", "click", Arguments::kText, "ui click ID", Delivery::kAtOnce},
+    {{"ui", "click", Arguments::kText, "ui click ID", Delivery::kOnDialog},
      [](Host& host, const CommandArgs& args) { UiClick(host.output(), args.argument); }},
-    {{"ui", "select", Arguments::kNameValue, "ui select ID INDEX|TEXT", Delivery::kAtOnce},
+    {{"ui", "select", Arguments::kNameValue, "ui select ID INDEX|TEXT", Delivery::kOnDialog},
      [](Host& host, const CommandArgs& args) {
        UiSelect(host.output(), args.argument, *args.value);
      }},
-    {{"ui", "check", Arguments::kNameValue, "ui check ID on|off", Delivery::kAtOnce},
+    {{"ui", "check", Arguments::kNameValue, "ui check ID on|off", Delivery::kOnDialog},
      [](Host& host, const CommandArgs& args) {
        UiCheck(host.output(), args.argument, *args.value);
      }},
-    {{"ui", "key", Arguments::kText, "ui key KEY", Delivery::kAtOnce},
+    {{"ui", "key", Arguments::kText, "ui key KEY", Delivery::kOnDialog},
      [](Host& host, const CommandArgs& args) { UiKey(host.output(), args.argument); }},
 
     // The plug-in and the registry.

@@ -14,8 +14,9 @@ class ConsoleInput {
  public:
   // Called on the reader thread for each line (without line end).
   using LineFn = std::function<void(std::string line)>;
-  // Called on the reader thread once, at end of input or on a stop signal;
-  // `reason` is "eof" or the signal's name.
+  // Called on the reader thread at end of input ("eof") and on a stop signal
+  // (its name), which may follow the end of input; nothing comes after a
+  // signal.
   using EndFn = std::function<void(std::string reason)>;
 
   ConsoleInput();

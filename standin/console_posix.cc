@@ -55,11 +55,17 @@ struct ConsoleInput::Impl {
   bool handlersInstalled = false;
   plat::Thread thread;
 
+  // Reads until a stop signal or the stop pipe. End of input does not end
+  // the watch for signals: the host may still be busy (a dialog up) and
+  // must end when told.
   void Run(const LineFn& onLine, const EndFn& onEnd) {
     std::string pending;
     char buffer[4096];
+    bool inputOpen = true;
     for (;;) {
-      pollfd fds[3] = {{0, POLLIN, 0}, {signalPipe[0], POLLIN, 0}, {stopPipe[0], POLLIN, 0}};
+      // poll() skips an entry whose descriptor is negative.
+      pollfd fds[3] = {
+          {inputOpen ? 0 : -1, POLLIN, 0}, {signalPipe[0], POLLIN, 0}, {stopPipe[0], POLLIN, 0}};
       if (poll(fds, 3, -1) < 0) {
         if (errno == EINTR) continue;
         onEnd("poll failed");
@@ -72,13 +78,15 @@ struct ConsoleInput::Impl {
         onEnd(signal == SIGINT ? "SIGINT" : "SIGTERM");
         return;
       }
-      if (fds[0].revents == 0) continue;
+      if (!inputOpen || fds[0].revents == 0) continue;
       const ssize_t n = read(0, buffer, sizeof buffer);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) {
         if (!pending.empty()) onLine(std::move(pending));
+        pending.clear();
         onEnd("eof");
-        return;
+        inputOpen = false;
+        continue;
       }
       pending.append(buffer, static_cast<size_t>(n));
       for (size_t lf; (lf = pending.find('\n')) != std::string::npos;) {

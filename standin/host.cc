@@ -89,7 +89,7 @@ Status Host::Start() {
 int Host::Run() {
   plat::Message message;
   while (plat::GetMessage(message)) {
-    if (message.window != 0) plat::DispatchMessage(message);
+    if (message.window != 0 && !reader_.TakeUp(message)) plat::DispatchMessage(message);
   }
   reader_.Close();
   poller_.AbortAndWait();

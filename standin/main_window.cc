@@ -1,5 +1,7 @@
 #include "standin/main_window.h"
 
+#include <utility>
+
 #include "platform/message_queue.h"
 #include "platform/window.h"
 #include "standin/command.h"
@@ -90,8 +92,18 @@ std::uint32_t MainWindow::AddMessage(std::string_view name, MessageHandler handl
   return msg;
 }
 
+void MainWindow::AddTimer(std::uintptr_t id, std::function<void()> handler) {
+  timers_[id] = std::move(handler);
+}
+
 plat::LResult MainWindow::Proc(std::uint32_t msg, plat::WParam wParam, plat::LParam lParam) {
   if (auto it = messages_.find(msg); it != messages_.end()) return it->second(wParam, lParam);
+  if (msg == plat::kWmTimer) {
+    if (auto it = timers_.find(static_cast<std::uintptr_t>(wParam)); it != timers_.end()) {
+      it->second();
+    }
+    return 0;
+  }
   if (msg == plat::kWmCommand) {
     const int id = static_cast<int>(wParam & kLowWord);
     if (!RunCommand(id, handles_.main)) output_->Line("wmcommand " + HexField(id));
@@ -125,6 +137,12 @@ plat::LResult MainWindow::ProgressProc(std::uint32_t msg, plat::WParam wParam,
 std::string MainWindow::StatusTexts() const {
   return " caption=" + EscapeField(plat::GetWindowText(caption_)) +
          " detail=" + EscapeField(plat::GetWindowText(detail_));
+}
+
+void MainWindow::Show() {
+  constexpr int kShowNotActive = 4;  // SW_SHOWNOACTIVATE
+  plat::ShowWindow(handles_.main, kShowNotActive);
+  output_->Line("shown");
 }
 
 void MainWindow::ShowMessageText(const std::string& text) {

@@ -63,6 +63,13 @@ class MainWindow {
   // window runs for it; returns the message number. Call before the message
   // can arrive.
   std::uint32_t AddMessage(std::string_view name, MessageHandler handler);
+  // The handler the main window runs for its timer `id` (plat::SetTimer).
+  void AddTimer(std::uintptr_t id, std::function<void()> handler);
+
+  // "show": shows the main window, without making it active (the host runs
+  // hidden otherwise: nothing here needs a picture of it but screenshots);
+  // reports "shown".
+  void Show();
 
   // VMA_SetMessageText: the text shown in the status bar, reported as
   // "status TEXT".
@@ -106,6 +113,7 @@ class MainWindow {
   plat::WindowHandle progress_ = 0, caption_ = 0, detail_ = 0;
   long progressLow_ = 0, progressHigh_ = 100, progressPos_ = 0;  // what the plug-in set
   std::map<std::uint32_t, MessageHandler> messages_;
+  std::map<std::uintptr_t, std::function<void()>> timers_;
   std::vector<RegisteredCommand> commands_;
 };
 

@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
+#include <utility>
 
+#include "platform/message_queue.h"
 #include "platform/ui_driver.h"
+#include "platform/window.h"
+#include "standin/command.h"
 
 namespace standin {
 
@@ -54,7 +58,47 @@ const plat::ui::WindowDump* FindControl(const plat::ui::WindowDump& dump, int id
   return nullptr;
 }
 
+constexpr char kDialogClass[] = "#32770";
+
 }  // namespace
+
+bool DialogOpen() { return plat::ui::ActiveDialog() != 0; }
+
+DialogWatch::DialogWatch(Output* output, std::function<void()> changed)
+    : output_(output), changed_(std::move(changed)) {}
+
+DialogWatch::~DialogWatch() {
+  if (hook_ != 0) plat::RemoveHook(hook_);
+}
+
+bool DialogWatch::Start() {
+  hook_ = plat::InstallHook(plat::HookType::kCallWndProc, plat::CurrentThreadId(),
+                            [this](int code, plat::Message& message) {
+                              if (code >= 0) Seen(message);
+                            });
+  return hook_ != 0;
+}
+
+void DialogWatch::Seen(const plat::Message& message) {
+  const bool shown = message.msg == plat::kWmShowWindow && message.wParam != 0;
+  const bool gone = (message.msg == plat::kWmShowWindow && message.wParam == 0) ||
+                    message.msg == plat::kWmDestroy;
+  if (!shown && !gone) return;
+  const plat::WindowHandle window = message.window;
+  if (shown == open_.contains(window)) return;
+  if (shown && (plat::GetParent(window) != 0 || plat::GetClassName(window) != kDialogClass)) {
+    return;
+  }
+  if (shown) {
+    open_.insert(window);
+  } else {
+    open_.erase(window);
+  }
+  output_->Line(std::string("dialog ") + (shown ? "open" : "closed") + " window=" +
+                HexField(window) + " class=" + EscapeField(plat::GetClassName(window)) +
+                " caption=" + EscapeField(plat::GetWindowText(window)));
+  if (changed_) changed_();
+}
 
 void UiDump(Output& output) {
   for (plat::WindowHandle dialog : plat::ui::OpenDialogs()) {

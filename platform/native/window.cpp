@@ -353,30 +353,37 @@ bool GetWindowRect(WindowHandle window, Rect& rect) {
 }
 
 bool ShowWindow(WindowHandle window, int showCommand) {
-  WindowTable& table = Table();
-  std::lock_guard lock(table.mutex);
-  WindowRecord* record = table.Find(window);
-  if (!record) return false;
-  switch (showCommand) {
-    case kSwHide:
-      record->visible = false;
-      break;
-    case 2:  // show minimised
-    case 6:  // minimise
-    case 7:  // show minimised, not active
-      record->visible = true;
-      record->iconic = true;
-      break;
-    case 1:  // show normal
-    case 3:  // maximise
-    case kSwRestore:
-      record->visible = true;
-      record->iconic = false;
-      break;
-    default:
-      record->visible = true;
-      break;
+  bool wasVisible = false, visible = false;
+  {
+    WindowTable& table = Table();
+    std::lock_guard lock(table.mutex);
+    WindowRecord* record = table.Find(window);
+    if (!record) return false;
+    wasVisible = record->visible;
+    switch (showCommand) {
+      case kSwHide:
+        record->visible = false;
+        break;
+      case 2:  // show minimised
+      case 6:  // minimise
+      case 7:  // show minimised, not active
+        record->visible = true;
+        record->iconic = true;
+        break;
+      case 1:  // show normal
+      case 3:  // maximise
+      case kSwRestore:
+        record->visible = true;
+        record->iconic = false;
+        break;
+      default:
+        record->visible = true;
+        break;
+    }
+    visible = record->visible;
   }
+  // As the system does, the window (and the thread's hooks) hear of it.
+  if (visible != wasVisible) SendMessage(window, kWmShowWindow, visible ? 1 : 0, 0);
   return true;
 }
 

@@ -154,7 +154,16 @@ bool EnsureClass(const std::string& name) {
       t.registeredClasses.insert(key);
       return true;
     }
-    ::UnregisterClassA(name.c_str(), instance);
+    // The lookup also finds the system's classes. Unregistering one of them
+    // (the dialog class "#32770", whose name the host's header bar takes)
+    // would take it from the whole process: the dialogs of every other
+    // module would fail to open. Only a stale class of this module goes; a
+    // class of our own with a system class's name is local to this module.
+    WNDCLASSEXA system = {};
+    system.cbSize = sizeof(system);
+    const bool systemClass = ::GetClassInfoExA(nullptr, name.c_str(), &system) &&
+                             system.lpfnWndProc == existing.lpfnWndProc;
+    if (!systemClass) ::UnregisterClassA(name.c_str(), instance);
   }
   WNDCLASSEXA wc = {};
   wc.cbSize = sizeof(wc);

@@ -10,6 +10,8 @@
 #   (d) with ORVANE_INN_PORT set (the local INN server of scripts/inn), the
 #       end-to-end POP3 tests of tests/e2e (test_pop3_clients, test_mail_form,
 #       test_standin_poll, test_startup_poll, test_tls, test_article_commands)
+#       and the menus and preferences dialog driven by the host's script
+#       (test_preferences)
 #       pass against the Windows stand-in host and Orvane.dll, as they do
 #       against the native build; one check for each module;
 #   (e) the installer Kestrin.exe: the checks of its Win32 system services
@@ -301,7 +303,7 @@ fi
 # under Wine and the stall could not be reproduced here, so a one-off keeps
 # its full report without failing the run, while a fault that repeats fails
 # both runs.
-e2e_modules="test_pop3_clients test_mail_form test_standin_poll test_startup_poll test_tls test_article_commands"
+e2e_modules="test_pop3_clients test_mail_form test_standin_poll test_startup_poll test_tls test_article_commands test_preferences"
 run_e2e_module() {
   (cd "$root/tests/e2e" &&
     ORVANE_E2E_TARGET=wine ORVANE_WIN_BIN_DIR=$bin PYTHONDONTWRITEBYTECODE=1 \
