@@ -112,12 +112,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     client.HangUp();
   }
-  // The state file reads back, and nothing was left beside it but the
-  // server's group file.
+  // The state files (the user named may be any server) read back, and
+  // nothing was left beside them but group files.
   if (fs::exists(state_path)) TMyMemIniFile check(state_path);
   for (const auto& entry : fs::directory_iterator(folder)) {
     const std::string name = entry.path().filename().string();
-    ORVANE_FUZZ_CHECK(name == fs::path(state_path).filename().string() || name.ends_with(".group"));
+    const bool known =
+        (name.starts_with("Orvane_") && name.ends_with(".ini")) || name.ends_with(".group");
+    if (!known) std::fprintf(stderr, "left in the folder: %s\n", name.c_str());
+    ORVANE_FUZZ_CHECK(known);
   }
   return 0;
 }

@@ -158,10 +158,10 @@ TOrvaneMain::TOrvaneMain(const THostWindows& host, int versionNumber)
   gateway.online = [online = onlineEvent_] { return online->Wait(0); };
   gatewayThread_->SetGatewayContext(std::move(gateway));
 
-  gatewayThread_->Resume();
+  const bool gatewayRuns = gatewayThread_->Resume();
   sockWorker_->Resume();
   // The host may poll as soon as start-up returns.
-  gatewayThread_->WaitUntilListening();
+  if (gatewayRuns) gatewayThread_->WaitUntilListening();
 
   if (upgradePending_ && handle_ != 0) {
     plat::PostMessage(handle_, uniqueMessage_, unique_message::AsWParam(unique_message::kUpgrade),

@@ -27,7 +27,7 @@ class TOrvaneThread final : public TFrameThread {
   // What the gateway form gets; set before the thread is resumed.
   void SetGatewayContext(TGatewayContext context) { context_ = std::move(context); }
 
-  // From the thread that resumed this one: blocks, handling that thread's
+  // From the thread that resumed this one (after Resume succeeded): blocks, handling that thread's
   // messages meanwhile (the gateway may show a message box owned by a window
   // of it), until the gateway form has opened its listener or reported why it
   // could not, or the thread has ended. A client that connects after this

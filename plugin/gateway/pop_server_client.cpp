@@ -24,6 +24,17 @@ using strings::Trim;
 
 namespace {
 
+// A host name that could name a news server and, through the server key, a
+// state file beside the plug-in: no control character (a NUL would cut the
+// file name short) and no path separator (the file would land in another
+// folder).
+bool IsUsableHostName(std::string_view host) {
+  return std::none_of(host.begin(), host.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7F || c == '/' || c == '\\';
+  });
+}
+
 constexpr std::string_view kGreeting = "+OK Orvane POP-NNTP Gateway Server for V2 ready.";
 constexpr std::string_view kNoStateFile = "-ERR Cannot access Orvane.ini";
 // The replies to a number that names no message; the number follows.
@@ -177,7 +188,8 @@ void TPopServerClient::HandleUser(std::string_view arg) {
   auto session = factory_(
       timeout_ms, [this](const std::string& line) { host_.Log(line); },
       [this] { nntp_dropped_ = true; });
-  const PopUserArgument account = ParsePopUserArgument(arg);
+  PopUserArgument account = ParsePopUserArgument(arg);
+  if (!IsUsableHostName(account.host)) account.host.clear();  // refused as no name
   session->SetAccount(account.user, account.host, account.port);
   ReplaceSession(std::move(session));
   nntp_dropped_ = false;

@@ -7,7 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <regex>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -94,8 +94,9 @@ TEST_F(PollHangUpTest, EveryCommandCutShortKeepsTheMarks) {
       // and article 3 (message 2) only once its DELE went out.
       const bool deleSent = cut >= 6;
       const std::string value = TMyMemIniFile(StatePath()).ReadString(account_, "comp.test");
-      const std::regex allowed(deleSent ? R"(\[1-[34]\]2(-3)?)" : R"(\[1-[34]\]2)");
-      EXPECT_TRUE(std::regex_match(value, allowed)) << value;
+      std::set<std::string> allowed = {"[1-3]2", "[1-4]2"};
+      if (deleSent) allowed.insert({"[1-3]2-3", "[1-4]2-3"});
+      EXPECT_TRUE(allowed.contains(value)) << value;
       for (const auto& entry : fs::directory_iterator(folder_)) {
         const std::string name = entry.path().filename().string();
         EXPECT_TRUE(name == "state.ini" || name.ends_with(".group")) << "left behind: " << name;
