@@ -64,6 +64,14 @@ class MainWindow {
   // can arrive.
   std::uint32_t AddMessage(std::string_view name, MessageHandler handler);
 
+  // Handlers for the folder tree (standin/folder_tree.h): the tree window's
+  // messages, and the main window's WM_COMMAND and WM_NOTIFY before the
+  // registered commands. A handler answers nothing for a message it leaves.
+  using PartHandler = std::function<std::optional<plat::LResult>(
+      std::uint32_t msg, plat::WParam wParam, plat::LParam lParam)>;
+  void SetTreeHandler(PartHandler handler) { treeHandler_ = std::move(handler); }
+  void SetFolderHandler(PartHandler handler) { folderHandler_ = std::move(handler); }
+
   // VMA_SetMessageText: the text shown in the status bar, reported as
   // "status TEXT".
   void ShowMessageText(const std::string& text);
@@ -107,6 +115,8 @@ class MainWindow {
   long progressLow_ = 0, progressHigh_ = 100, progressPos_ = 0;  // what the plug-in set
   std::map<std::uint32_t, MessageHandler> messages_;
   std::vector<RegisteredCommand> commands_;
+  PartHandler treeHandler_;
+  PartHandler folderHandler_;
 };
 
 }  // namespace standin

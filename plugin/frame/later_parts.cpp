@@ -55,11 +55,9 @@ void HandleNewsProtocolCommand(VmaWindow, const std::string&, int) {}
 std::vector<std::string> FillGroupPopup() { return {}; }
 void GroupPopupChosen(int) {}
 
-void OpenGroupBook(const std::string&) { ShowNotAvailableYet(); }
 void CreateNewsAccount(const std::string&) { ShowNotAvailableYet(); }
 void HostDialogAccountStep(int, plat::WindowHandle) { SetHostDialogState(kHostDialogIdle); }
 void CancelArticle() { ShowNotAvailableYet(); }
-void SelectCrossPost(VmaWindow, const std::string&, const std::string&) { ShowNotAvailableYet(); }
 void DownloadMore(TDownloadMore) { ShowNotAvailableYet(); }
 bool DownloadMoreEnabled(TDownloadMore) { return true; }
 void DownloadBodies(const std::string&, bool) { ShowNotAvailableYet(); }

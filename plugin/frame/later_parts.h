@@ -46,9 +46,6 @@ std::vector<std::string> FillGroupPopup();
 // Reply commands: entry `index` of the newsgroup pop-up was chosen.
 void GroupPopupChosen(int index);
 
-// Folder set-up: the group book for `mailbox` (the subscribe command).
-void OpenGroupBook(const std::string& mailbox);
-
 // Account creation: the news account dialog, then the host's dialogs; the
 // target (may be empty) is what a news link asked for.
 void CreateNewsAccount(const std::string& target);
@@ -62,12 +59,6 @@ void HostDialogAccountStep(int state, plat::WindowHandle foreground);
 
 // Article commands: cancels the current article (one's own) after asking.
 void CancelArticle();
-// Article commands: the newsgroups and follow-up groups of compose window
-// `compose`, chosen in the group book on `serverSpec`; `newsgroup` is the
-// compose's "X-Orvane-To".
-void SelectCrossPost(VmaWindow compose, const std::string& serverSpec,
-                     const std::string& newsgroup);
-
 // Download-more commands on the group of the current folder.
 enum class TDownloadMore { k100More, kAll, kCancel, kRedownloadAll };
 void DownloadMore(TDownloadMore command);
