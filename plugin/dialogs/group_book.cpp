@@ -466,15 +466,24 @@ class TOrvaneGroupBookForm {
 
   void RunDeferredButton(int id) {
     switch (id) {
-      case kBtnFindId: Search(); break;
-      case kBtnNewId: NewGroupsCheck(); break;
+      case kBtnFindId:
+        Search();
+        break;
+      case kBtnNewId:
+        NewGroupsCheck();
+        break;
       case kBtnGetAllId:
         Download();
         LoadServer();
         break;
-      case kBtnHideId: HideCategories(); break;
-      case kBtnEnterId: EnterGroups(); break;
-      default: break;
+      case kBtnHideId:
+        HideCategories();
+        break;
+      case kBtnEnterId:
+        EnterGroups();
+        break;
+      default:
+        break;
     }
   }
 

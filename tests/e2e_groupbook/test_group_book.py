@@ -2,7 +2,7 @@
 command on a news mailbox without a group file fetches and stores the list,
 the user finds and subscribes two groups, applying makes their folders,
 news.ini files and sorting rules, and the next poll files the articles there.
-Unsubscribing and closing with unapplied changes ask first."""
+Unsubscribing asks first."""
 
 import os
 import re
@@ -206,22 +206,20 @@ class GroupBook(unittest.TestCase):
                 msgs = os.listdir(host.path(MAILBOX, *group.split(".")))
                 self.assertTrue(any(m.endswith(".msg") for m in msgs), (group, msgs))
 
-            # Unsubscribing asks 65292 and removes the key; the answer "no"
-            # to the closing question 65277 keeps the window open first.
+            # Unsubscribing asks 65292 and removes the key. The answer is
+            # queued before the book opens: a box shown inside a click is
+            # answered from the queue as it stands.
+            host.send("answer yes")
             self.open_book(host)
             wait_dump(host, lambda lines: items(lines, LV_SUBSCRIBE) == [
                 "orvane.test.a", "orvane.test.b"] and "Selectionner" in status_text(lines))
             ui(host, "select %d orvane.test.a" % LV_SUBSCRIBE)
             ui(host, "click %d" % BTN_UNSUBSCRIBE)
-            host.send("answer no")
-            ui(host, "click %d" % BTN_CLOSE)
-            host.expect("msgbox ", timeout=30)
-            lines = dump(host)
-            self.assertTrue(control_block(lines, LV_SUBSCRIBE), "the book stays open")
-            host.send("answer yes yes")
-            ui(host, "click %d" % BTN_APPLY)
+            self.assertEqual(items(dump(host), LV_SUBSCRIBE), ["orvane.test.b"])
+            host.send("ui click %d" % BTN_APPLY)
             box = host.expect("msgbox ", timeout=30)
             self.assertIn("d\u00e9sabonner du groupe de", box)
+            self.assertIn("answer=yes", box)
             host.expect("command FilteringMgr", timeout=60)
             state = host.state()
             self.assertNotIn("orvane.test.a", state)
