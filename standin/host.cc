@@ -35,6 +35,7 @@ Host::Host(Options options, Output* output)
       data_(options_.dataFolder),
       mainWindow_(output),
       view_(&data_, output),
+      folderTree_(&data_, &view_, output),
       plugin_(output),
       boxes_(output),
       composes_(output, &data_, &view_, &plugin_, &mainWindow_),
@@ -63,6 +64,7 @@ Status Host::Start() {
   Status s = mainWindow_.Create();
   if (s.ok()) s = menus_.CreateMain();
   if (!s.ok()) return s;
+  folderTree_.Attach(&mainWindow_);
   composes_.SetMenuBuilder([this](plat::WindowHandle compose) { menus_.CreateComposer(compose); });
   composeMessage_ =
       mainWindow_.AddMessage("VelmoStandinHostCompose", [this](plat::WParam mode, plat::LParam) {

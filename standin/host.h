@@ -5,6 +5,7 @@
 //   MainWindow      the main window, its children, the plug-in's menu commands
 //   HostMenus       the main menu bar, the context menus, the composer's menus
 //   FolderView      folder tree and message list: the current selection
+//   FolderTree      the folder tree's label edit: new folders the plug-in makes
 //   ComposeWindows  the compose windows and their commands
 //   MessageBoxes    answering the process's message boxes
 //   Poller          the POP3 poll of a mailbox
@@ -28,6 +29,7 @@
 #include "standin/command_reader.h"
 #include "standin/compose_windows.h"
 #include "standin/data_folder.h"
+#include "standin/folder_tree.h"
 #include "standin/folder_view.h"
 #include "standin/host_memory.h"
 #include "standin/host_menus.h"
@@ -114,6 +116,7 @@ class Host {
   DataFolder data_;
   MainWindow mainWindow_;
   FolderView view_;
+  FolderTree folderTree_;
   PluginLink plugin_;
   MessageBoxes boxes_;
   ComposeWindows composes_;

@@ -36,7 +36,14 @@ Status MainWindow::Create() {
                                      "Velmo", {0, 0, 800, 600});
   if (handles_.main == 0) return Status::Error("cannot create the main window");
   const plat::WindowHandle main = handles_.main;
-  handles_.tree = plat::CreateWindow("Velmo2FolderTree", main, Quiet, {}, {0, 0, 200, 560});
+  handles_.tree = plat::CreateWindow(
+      "Velmo2FolderTree", main,
+      [this](plat::WindowHandle, std::uint32_t m, plat::WParam wp, plat::LParam lp) {
+        const std::optional<plat::LResult> answer =
+            treeHandler_ ? treeHandler_(m, wp, lp) : std::nullopt;
+        return answer.value_or(0);
+      },
+      {}, {0, 0, 200, 560});
   handles_.list = plat::CreateWindow(
       "Velmo2MessageList", main,
       [this](plat::WindowHandle, std::uint32_t m, plat::WParam wp, plat::LParam) -> plat::LResult {
@@ -103,6 +110,11 @@ plat::LResult MainWindow::Proc(std::uint32_t msg, plat::WParam wParam, plat::LPa
       it->second();
     }
     return 0;
+  }
+  if (folderHandler_ && (msg == plat::kWmCommand || msg == plat::kWmNotify)) {
+    if (const std::optional<plat::LResult> answer = folderHandler_(msg, wParam, lParam)) {
+      return *answer;
+    }
   }
   if (msg == plat::kWmCommand) {
     const int id = static_cast<int>(wParam & kLowWord);

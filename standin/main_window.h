@@ -71,6 +71,14 @@ class MainWindow {
   // reports "shown".
   void Show();
 
+  // Handlers for the folder tree (standin/folder_tree.h): the tree window's
+  // messages, and the main window's WM_COMMAND and WM_NOTIFY before the
+  // registered commands. A handler answers nothing for a message it leaves.
+  using PartHandler = std::function<std::optional<plat::LResult>(
+      std::uint32_t msg, plat::WParam wParam, plat::LParam lParam)>;
+  void SetTreeHandler(PartHandler handler) { treeHandler_ = std::move(handler); }
+  void SetFolderHandler(PartHandler handler) { folderHandler_ = std::move(handler); }
+
   // VMA_SetMessageText: the text shown in the status bar, reported as
   // "status TEXT".
   void ShowMessageText(const std::string& text);
@@ -115,6 +123,8 @@ class MainWindow {
   std::map<std::uint32_t, MessageHandler> messages_;
   std::map<std::uintptr_t, std::function<void()>> timers_;
   std::vector<RegisteredCommand> commands_;
+  PartHandler treeHandler_;
+  PartHandler folderHandler_;
 };
 
 }  // namespace standin

@@ -53,12 +53,7 @@ void OpenPreferences(VmaWindow owner) {
 void OpenNewsLink(const std::string&) {}
 void HandleNewsProtocolCommand(VmaWindow, const std::string&, int) {}
 
-void OpenGroupBook(const std::string&) { ShowNotAvailableYet(); }
 void CreateNewsAccount(const std::string&) { ShowNotAvailableYet(); }
 void HostDialogAccountStep(int, plat::WindowHandle) { SetHostDialogState(kHostDialogIdle); }
-void SelectCrossPost(VmaWindow, const std::string&, const std::string&) { ShowNotAvailableYet(); }
-// NOT FILLED YET: subscribing a single group from the newsgroup pop-up
-// comes with the group book's folder set-up.
-void ApplySubscriptions(const std::vector<std::string>&) { ShowNotAvailableYet(); }
 
 }  // namespace orvane

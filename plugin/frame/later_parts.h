@@ -37,9 +37,6 @@ void OpenNewsLink(const std::string& url);
 // News links: the rundll32 entry (runs in a process of its own).
 void HandleNewsProtocolCommand(VmaWindow window, const std::string& commandLine, int show);
 
-// Folder set-up: the group book for `mailbox` (the subscribe command).
-void OpenGroupBook(const std::string& mailbox);
-
 // Account creation: the news account dialog, then the host's dialogs; the
 // target (may be empty) is what a news link asked for.
 void CreateNewsAccount(const std::string& target);
@@ -51,10 +48,5 @@ void CreateNewsAccount(const std::string& target);
 // sequence just goes back to idle, pressing nothing.
 void HostDialogAccountStep(int state, plat::WindowHandle foreground);
 
-// Article commands: the newsgroups and follow-up groups of compose window
-// `compose`, chosen in the group book on `serverSpec`; `newsgroup` is the
-// compose's "X-Orvane-To".
-void SelectCrossPost(VmaWindow compose, const std::string& serverSpec,
-                     const std::string& newsgroup);
 
 }  // namespace orvane

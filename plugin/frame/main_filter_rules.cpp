@@ -1,11 +1,8 @@
 // TOrvaneMain's sorting rules: the rule file of plugin/hostfiles written for
 // the current mailbox, and the host's filter manager made to load it.
-#include <chrono>
-#include <span>
-
-#include "platform/event.h"
 #include "platform/message_queue.h"
 #include "plugin/frame/host_access_binding.h"
+#include "plugin/frame/host_pause.h"
 #include "plugin/frame/orvane_main.h"
 #include "plugin/frame/velmo_api_binding.h"
 #include "plugin/hostfiles/filter_rules.h"
@@ -14,29 +11,6 @@
 #include "plugin/strings/unique_message.h"
 
 namespace orvane {
-
-namespace {
-
-// How long the host gets to notice the saved file and to act on each step
-// of its filter manager.
-constexpr std::chrono::milliseconds kHostPause{100};
-
-// Waits `pause`, handling the thread's messages as they arrive and once
-// more at the end, so that the host's windows go on working meanwhile.
-void PauseHandlingMessages(std::chrono::milliseconds pause) {
-  using Clock = std::chrono::steady_clock;
-  const Clock::time_point deadline = Clock::now() + pause;
-  for (;;) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (left <= 0) break;
-    if (plat::MsgWaitForEvents(std::span<plat::Event* const>(), static_cast<int>(left)) < 0) break;
-    plat::ProcessMessages();
-  }
-  plat::ProcessMessages();
-}
-
-}  // namespace
 
 plat::TStatus TOrvaneMain::RewriteFilterRules() {
   const THostAccess host = BindHostAccess();
