@@ -9,9 +9,11 @@
 #include "platform/shell.h"
 #include "plugin/dialogs/setting.h"
 #include "plugin/frame/gateway_hooks.h"
+#include "plugin/frame/news_client.h"
 #include "plugin/frame/orvane_main.h"
 #include "plugin/frame/orvaneglobal.h"
 #include "plugin/frame/posting_glue.h"
+#include "plugin/frame/subscriptions.h"
 #include "plugin/strings/orvanestrings.h"
 #include "plugin/strings/unique_message.h"
 
@@ -38,7 +40,10 @@ void OpenPreferences(VmaWindow owner) {
   dialogs::TSetFormContext context;
   context.log = CopyConnectionLog();
   context.versionText = main->VersionText();
-  context.registerCaption = LoadStr(kStrAssociateUrl);
+  context.registerCaption = NewsClientButtonCaption();
+  context.registerNewsClient = [](plat::WindowHandle dialog) {
+    return ToggleNewsClientRegistration(dialog);
+  };
   context.help = [owner, helpFile = main->HelpFile()] {
     plat::ShowHelp(owner, helpFile, dialogs::kSetFormHelpTopic);
   };
@@ -50,14 +55,13 @@ void OpenPreferences(VmaWindow owner) {
   // "MainMenu" may have moved the plug-in menu.
   BuildPluginMenu();
 }
-void OpenNewsLink(const std::string&) {}
-void HandleNewsProtocolCommand(VmaWindow, const std::string&, int) {}
 std::vector<std::string> FillGroupPopup() { return {}; }
 void GroupPopupChosen(int) {}
 
 void OpenGroupBook(const std::string&) { ShowNotAvailableYet(); }
-void CreateNewsAccount(const std::string&) { ShowNotAvailableYet(); }
-void HostDialogAccountStep(int, plat::WindowHandle) { SetHostDialogState(kHostDialogIdle); }
+// NOT FILLED YET: subscribing belongs to the folder set-up; until it is
+// built, a news link that subscribes says that it cannot.
+void ApplySubscriptions(const std::vector<std::string>&) { ShowNotAvailableYet(); }
 void CancelArticle() { ShowNotAvailableYet(); }
 void SelectCrossPost(VmaWindow, const std::string&, const std::string&) { ShowNotAvailableYet(); }
 void DownloadMore(TDownloadMore) { ShowNotAvailableYet(); }

@@ -86,11 +86,12 @@ enum StringId : int {
   kMenuDownloadSelectedBodies = 65311,  // "Récupérer les corps sélectionnés"
   kStrHelpFile = 65312,                 // "OrvaneFr.hlp" (number chosen by this implementation)
   kMsgNotAvailableYet = 65313,          // "Cette commande n'est pas encore ..." (ours too)
-  kCaptionError = 65322,                // "Erreur - Orvane"
-  kCaptionConfirm = 65323,              // "Confirmer - Orvane"
-  kCaptionInformation = 65324,          // "Information - Orvane"
-  kStrAssociateUrl = 65325,             // "Associe l'URL de protocole de News à Velmo+Orvane"
-  kStrRemoveUrlAssociation = 65326,     // "Efface l'association de l'URL de protocole de News ..."
+  kMsgRegistrationRefused = 65314,   // "Le système a refusé de modifier l'association ..." (ours)
+  kCaptionError = 65322,             // "Erreur - Orvane"
+  kCaptionConfirm = 65323,           // "Confirmer - Orvane"
+  kCaptionInformation = 65324,       // "Information - Orvane"
+  kStrAssociateUrl = 65325,          // "Associe l'URL de protocole de News à Velmo+Orvane"
+  kStrRemoveUrlAssociation = 65326,  // "Efface l'association de l'URL de protocole de News ..."
 };
 
 // The text of a string id in Windows-1252 bytes; "" for an unknown id.

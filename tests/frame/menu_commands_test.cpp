@@ -402,8 +402,8 @@ TEST_F(MenuCommandsTest, ComposerItemsAndSetNewsgroupsOnlyForANewsCompose) {
 TEST_F(MenuCommandsTest, CommandsWithoutTheirWorkSaySoAndTheOthersAct) {
   StartWith("");
   MenuInit(bar_, kMenuTypeMain);
-  // Group book, account creation, cancel, download more, download bodies.
-  for (int n : {1, 4, 7, 8, 9, 10, 11, 12, 13}) {
+  // Group book, cancel, download more, download bodies.
+  for (int n : {1, 7, 8, 9, 10, 11, 12, 13}) {
     plat::ClearShownMessageBoxes();
     Run(n);
     const auto boxes = NotAvailableBoxes();

@@ -1,0 +1,119 @@
+"""News accounts and news links through the stand-in host: the account form
+answered by `ui` lines creates a host mailbox through the host's own dialogs,
+its credentials land in the state file, a poll logs in with them, and
+`link URL` hands news links to the plug-in as a second process would."""
+
+import hashlib
+import base64
+import os
+import unittest
+
+from cryptography.hazmat.primitives.ciphers import Cipher, modes
+from cryptography.hazmat.decrepit.ciphers.algorithms import Blowfish
+
+from common.ini import read_ini, write_ini
+from harness import Host, require_inn, server_key
+
+INN_USER = "orvane"
+INN_PASSWORD = "orvane-secret"
+
+# The account form's control identifiers.
+EDIT_SERVER, BTN_ADVANCED, EDIT_USER, EDIT_PASSWORD, EDIT_PORT = 201, 208, 210, 212, 214
+BTN_OK = 1
+
+
+def stored_password(password):
+    """Blowfish CFB-8 under SHA-1 of the passphrase, the register starting
+    from the encipherment of eight 0xFF bytes, then Base64."""
+    key = hashlib.sha1(b"PelDramox\x1fKgU\xf0iau").digest()
+    block = Cipher(Blowfish(key), modes.ECB()).encryptor()
+    register = block.update(b"\xff" * 8)
+    out = bytearray()
+    for p in password.encode("cp1252"):
+        k = block.update(register)[0]
+        c = p ^ k
+        out.append(c)
+        register = register[1:] + bytes([c])
+    return base64.b64encode(bytes(out)).decode("ascii")
+
+
+def read_bytes(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def setUpModule():
+    global INN_PORT
+    INN_PORT = require_inn()
+
+
+class AccountCreation(unittest.TestCase):
+
+    def answer_form(self, host, server, port, user, password):
+        host.send("ui set %d %s" % (EDIT_SERVER, server))
+        host.send("ui click %d" % BTN_ADVANCED)
+        host.send("ui set %d %s" % (EDIT_PORT, port))
+        host.send("ui set %d %s" % (EDIT_USER, user))
+        host.send("ui set %d %s" % (EDIT_PASSWORD, password))
+        host.send("ui click %d" % BTN_OK)
+
+    def test_create_poll_recreate_and_delete(self):
+        with Host(INN_PORT) as host:
+            key = server_key(INN_PORT)
+            mailbox = "127.0.0.1.mb/"
+            # The last question offers subscribing; not now.
+            host.send("answer no")
+            host.send("run Create New News Account")
+            self.answer_form(host, "127.0.0.1", INN_PORT, INN_USER, INN_PASSWORD)
+            host.expect("hostdialog newmailbox made 127.0.0.1.mb")
+            saved = host.expect("hostdialog setup saved")
+            # Reopened and confirmed again, after the offer to subscribe.
+            self.assertIn("answer=no", host.expect("msgbox caption=Confirmer - Orvane"))
+            host.expect("hostdialog setup saved")
+
+            user = "%s@%s" % (INN_USER, key)
+            account = read_ini(host.path("127.0.0.1.mb", "Mailbox.ini"))["Account"]
+            self.assertEqual(account["MailServer"], "localhost")
+            self.assertEqual(account["POP3Port"], str(host.pop3_port))
+            self.assertEqual(account["UserID"], user)
+            self.assertEqual(account["POP3Password"], INN_PASSWORD)
+            self.assertIn("port=%d user=%s" % (host.pop3_port, user), saved)
+
+            state = read_ini(host.state_path)[key]
+            self.assertEqual(state["/UserID"], INN_USER)
+            self.assertEqual(state["/Password"], stored_password(INN_PASSWORD))
+
+            # The poll logs into INN with the account's credentials.
+            write_ini(host.state_path, {key: [("/UserID", INN_USER),
+                                              ("/Password", stored_password(INN_PASSWORD)),
+                                              ("orvane.test.a", "")]})
+            self.assertIn(" ok ", host.poll(mailbox))
+
+            # Again: the account exists; "No" changes nothing.
+            before = read_bytes(host.state_path)
+            host.send("answer no")
+            host.send("run Create New News Account")
+            self.answer_form(host, "127.0.0.1", INN_PORT, INN_USER, "other")
+            line = host.expect("msgbox ")
+            self.assertIn("answer=no", line)
+            self.assertIn("existe d", line)
+            host.send("statusbar")
+            _, said = host.wait_for("statusbar")
+            self.assertFalse([l for l in said if l.startswith("hostdialog")])
+            self.assertEqual(read_bytes(host.state_path), before)
+
+            # Deleting the mailbox in the host: "Yes" recycles the plug-in's files.
+            host.send("select mailbox " + mailbox)
+            host.send("answer yes")
+            host.send("hostcmd 0x8022")
+            host.expect("hostdialog deletion open")
+            host.expect("msgbox caption=Confirmer - Orvane")
+            host.send("ui click 7")  # the host's own question: keep the mailbox
+            host.expect("hostdialog deletion kept")
+            self.assertFalse(os.path.exists(host.state_path))
+            trash = os.path.join(host.plugins, ".trash", os.path.basename(host.state_path))
+            self.assertTrue(os.path.exists(trash))
+
+
+if __name__ == "__main__":
+    unittest.main()
