@@ -117,3 +117,66 @@ class AccountCreation(unittest.TestCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+class NewsLinks(unittest.TestCase):
+    """`link URL` in a host whose news mailbox n.mb reads orvane.test.a."""
+
+    def setUp(self):
+        self.host = Host(INN_PORT, groups={"orvane.test.a": ""})
+        key = server_key(INN_PORT)
+        sep = "/"
+        folder = sep.join(["n.mb", "orvane", "test", "a"]) + sep
+        self.folder = folder
+        self.host.write("n.mb/Mailbox.ini",
+                        "[Account]\r\nMailServer=localhost\r\nPOP3Port=%d\r\nUserID=%s\r\n"
+                        % (self.host.pop3_port, key))
+        os.makedirs(self.host.path("n.mb", "!inbox"))
+        self.host.write(folder + "news.ini",
+                        "[General]\r\nServer=127.0.0.1\r\nPort=%d\r\nNewsgroup=orvane.test.a\r\n"
+                        % INN_PORT)
+        self.host.write("n.mb/IFilter.def", "\r\n".join([
+            "Version=1", "AutoSorting=1", "OnlyRead=0", "OnlyOneFolder=1",
+            ':Begin ""', "!M:" + folder,
+            "@0:X-Orvane-Server:%s\tO\tI" % key, "@1:X-Orvane-To:orvane.test.a\tO\tI",
+            ':End ""', ""]))
+        with open(os.path.join(self.host.plugins, "127.0.0.1%d.group" % INN_PORT), "wb") as f:
+            f.write(b"orvane.test.a\r\norvane.test.b\r\n")
+        self.host.start()
+        self.host.send("select mailbox n.mb/")
+        self.host.expect("selected mailbox n.mb/")
+
+    def tearDown(self):
+        self.host.stop()
+        self.host.remove_folder()
+
+    def test_group_link_selects_its_folder(self):
+        self.host.send("link NEWS:orvane.test.a")
+        self.host.expect("link handed")
+        self.host.expect("selected folder " + self.folder)
+
+    def test_unknown_group_of_a_known_server_says_so(self):
+        self.host.send("select folder " + self.folder)
+        self.host.send("link news:orvane.no.such.group")
+        line = self.host.expect("msgbox ")
+        self.assertIn("orvane.no.such.group n'existe pas", line)
+
+    def test_malformed_links_do_nothing(self):
+        for url in ("news:a%2Eb", "news://127.0.0.1:abc/orvane.test.a", "nntp:orvane.test.a",
+                    "news:/", "news:" + "a" * 400):
+            self.host.send("link " + url)
+            self.host.expect("link handed")
+        self.host.send("statusbar")
+        _, said = self.host.wait_for("statusbar")
+        self.assertFalse([l for l in said if l.startswith(("msgbox", "selected", "error"))])
+
+    def test_online_and_offline_links_switch_the_mode(self):
+        for url, checked in (("news:///Orvane_SwitchToOnline", True),
+                             ("news:///orvane_switchtooffline", False)):
+            self.host.send("link " + url)
+            self.host.expect("link handed")
+            self.host.send("menu main")
+            line, said = self.host.wait_for("menu main end")
+            online = [l for l in said if "id=0xA002" in l]
+            self.assertTrue(online, said)
+            self.assertEqual(" checked " in online[0], checked, online[0])
