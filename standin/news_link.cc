@@ -1,10 +1,9 @@
 #include "standin/news_link.h"
 
-#include <array>
 #include <memory>
+#include <mutex>
+#include <vector>
 
-#include "platform/event.h"
-#include "platform/message_queue.h"
 #include "platform/thread.h"
 #include "platform/types.h"
 #include "plugin/frame/VelmoAPI.h"
@@ -18,6 +17,25 @@ namespace {
 constexpr const char* kHandlerExport = "NewsProtocolHandler";
 constexpr int kShowNormal = 1;
 
+// The hand-over threads: each ends once the export returns; they are joined
+// when the host ends.
+class LinkThreads {
+ public:
+  void Start(std::function<void()> body) {
+    std::lock_guard lock(mutex_);
+    threads_.push_back(std::make_unique<plat::Thread>(std::move(body)));
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<plat::Thread>> threads_;
+};
+
+LinkThreads& Threads() {
+  static LinkThreads threads;
+  return threads;
+}
+
 }  // namespace
 
 void OpenNewsLink(Host& host, const std::string& url) {
@@ -26,17 +44,14 @@ void OpenNewsLink(Host& host, const std::string& url) {
     host.output().Error("link: the plug-in has no NewsProtocolHandler");
     return;
   }
-  const std::shared_ptr<plat::Event> done = plat::Event::Create(true, false);
-  plat::Thread thread;
-  thread.Start([handler, url, done] {
+  // The command returns at once: the user-interface thread answers the
+  // handler's probe and then opens the link in its own loop, where dialogs
+  // the link opens take the next input lines.
+  Output* output = &host.output();
+  Threads().Start([handler, url, output] {
     handler(0, 0, url.c_str(), kShowNormal);
-    done->Set();
+    output->Line("link handed " + EscapeField(url));
   });
-  // The handler asks the plug-in's window on this thread whether it runs.
-  const std::array<plat::Event*, 1> events{done.get()};
-  while (plat::MsgWaitForEvents(events, -1) != 0) plat::ProcessMessages();
-  thread.Join();
-  host.output().Line("link handed " + EscapeField(url));
 }
 
 }  // namespace standin

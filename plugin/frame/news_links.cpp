@@ -43,6 +43,9 @@ constexpr std::string_view kServerMark = "//";
 constexpr char kTargetSeparator = '/';
 constexpr std::size_t kMaxPort = 65535;
 constexpr std::size_t kMaxArticleDigits = 10;
+// Longer names are not newsgroups of any server (and a link cut to what an
+// atom holds would otherwise name a group that nobody meant).
+constexpr std::size_t kMaxNewsgroupLength = 80;
 constexpr std::string_view kDefaultPortText = "119";
 
 // Links fetch with choice slot 0 of the settings file's "GetArticle" keys;
@@ -89,7 +92,8 @@ std::string Lowered(std::string_view text) { return strings::Lower(text); }
 }  // namespace
 
 bool IsNewsgroupName(std::string_view name) {
-  if (name.empty() || name.front() == '.' || name.back() == '.') return false;
+  if (name.empty() || name.size() > kMaxNewsgroupLength) return false;
+  if (name.front() == '.' || name.back() == '.') return false;
   if (name.find("..") != std::string_view::npos) return false;
   return std::all_of(name.begin(), name.end(),
                      [](char c) { return c == '.' || IsComponentChar(c); });

@@ -61,7 +61,7 @@ struct TServerLink {
 TServerLink ParseServerLink(std::string_view text);
 
 // Well-formed names: a newsgroup (dot-separated components of letters,
-// digits, "+", "-" and "_") and a message identifier ("<left@right>" without
+// digits, "+", "-" and "_", at most 80 characters) and a message identifier ("<left@right>" without
 // blanks, control characters or further angle brackets).
 bool IsNewsgroupName(std::string_view name);
 bool IsMessageId(std::string_view id);

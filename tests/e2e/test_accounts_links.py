@@ -12,7 +12,7 @@ from cryptography.hazmat.primitives.ciphers import Cipher, modes
 from cryptography.hazmat.decrepit.ciphers.algorithms import Blowfish
 
 from common.ini import read_ini, write_ini
-from harness import Host, require_inn, server_key
+from harness import Host, Nntp, free_port, require_inn, server_key
 
 INN_USER = "orvane"
 INN_PASSWORD = "orvane-secret"
@@ -152,7 +152,6 @@ class NewsLinks(unittest.TestCase):
 
     def test_group_link_selects_its_folder(self):
         self.host.send("link NEWS:orvane.test.a")
-        self.host.expect("link handed")
         self.host.expect("selected folder " + self.folder)
 
     def test_unknown_group_of_a_known_server_says_so(self):
@@ -180,3 +179,31 @@ class NewsLinks(unittest.TestCase):
             online = [l for l in said if "id=0xA002" in l]
             self.assertTrue(online, said)
             self.assertEqual(" checked " in online[0], checked, online[0])
+
+    def test_article_not_held_is_fetched_now(self):
+        with Nntp(INN_PORT) as nntp:
+            _, first, _ = nntp.group("orvane.test.a")
+            msgid = nntp.message_ids("orvane.test.a", first)[0]
+        self.host.send("link news:" + msgid.strip("<>"))
+        self.host.expect("link handed")
+        # The confirm dialog: "fetch now" from the preselected server.
+        self.host.send("ui click 302")
+        self.host.send("ui click 1")
+        self.host.expect("command ReceiveNew")
+        self.host.expect("received ", timeout=60)
+
+    def test_server_link_without_account_creates_one_then_opens_the_group(self):
+        other = free_port()  # no mailbox serves this server
+        self.host.send("answer no")
+        self.host.send("link news://127.0.0.1:%d/orvane.test.b" % other)
+        self.host.expect("link handed")
+        self.host.send("ui dump")
+        _, dump = self.host.wait_for("ui end")
+        self.assertTrue([l for l in dump if 'id=201 "127.0.0.1"' in l], dump)
+        self.assertTrue([l for l in dump if 'id=214 "%d"' % other in l], dump)
+        self.host.send("ui click 1")
+        saved = self.host.expect("hostdialog setup saved")
+        self.assertIn("user=127.0.0.1:%d" % other, saved)
+        line = self.host.expect("msgbox ")
+        self.assertIn("orvane.test.b", line)
+        self.assertIn("answer=no", line)

@@ -117,14 +117,15 @@ TEST(NewsLinkParse, ServerAndPort) {
   }
 }
 
-TEST(NewsLinkParse, OverLongLinkIsHandledLikeAnyOther) {
-  const std::string group(300, 'a');
-  EXPECT_EQ(ParseNewsLink("news:" + group).action, TLinkAction::kTargets);
-  // The handler hands over what an atom holds; what is cut stays a name.
-  const std::string handed = ("news:" + group).substr(0, kMaxHandedLinkLength);
-  const std::vector<TNewsTarget> targets = SplitNewsTargets(ParseNewsLink(handed).text);
-  ASSERT_EQ(targets.size(), 1u);
-  EXPECT_EQ(targets[0].newsgroup.size(), kMaxHandedLinkLength - 5);
+TEST(NewsLinkParse, OverLongNamesAreNoNewsgroups) {
+  const std::string longest(80, 'a');
+  EXPECT_EQ(SplitNewsTargets(longest), (std::vector<TNewsTarget>{{longest, ""}}));
+  // The handler hands over what an atom holds: a link cut there names no
+  // group that anybody meant.
+  const std::string handed = ("news:" + std::string(300, 'a')).substr(0, kMaxHandedLinkLength);
+  EXPECT_EQ(ParseNewsLink(handed).action, TLinkAction::kTargets);
+  EXPECT_TRUE(SplitNewsTargets(ParseNewsLink(handed).text).empty());
+  EXPECT_TRUE(SplitNewsTargets(longest + "a").empty());
 }
 
 }  // namespace
