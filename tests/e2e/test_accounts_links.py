@@ -6,6 +6,7 @@ its credentials land in the state file, a poll logs in with them, and
 import hashlib
 import base64
 import os
+import time
 import unittest
 
 from cryptography.hazmat.primitives.ciphers import Cipher, modes
@@ -40,6 +41,20 @@ def stored_password(password):
 def read_bytes(path):
     with open(path, "rb") as f:
         return f.read()
+
+
+def wait_dialog(host, marker, timeout=30.0):
+    """Dumps the open dialogs until one line shows marker (a link opens its
+    dialog after the hand-over has returned); returns the dump."""
+    deadline = time.monotonic() + timeout
+    while True:
+        host.send("ui dump")
+        _, dump = host.wait_for("ui end")
+        if any(marker in line for line in dump):
+            return dump
+        if time.monotonic() > deadline:
+            raise AssertionError("no dialog shows %r: %r" % (marker, dump))
+        time.sleep(0.05)
 
 
 def setUpModule():
@@ -185,8 +200,8 @@ class NewsLinks(unittest.TestCase):
             _, first, _ = nntp.group("orvane.test.a")
             msgid = nntp.message_ids("orvane.test.a", first)[0]
         self.host.send("link news:" + msgid.strip("<>"))
-        self.host.expect("link handed")
         # The confirm dialog: "fetch now" from the preselected server.
+        wait_dialog(self.host, "id=302")
         self.host.send("ui click 302")
         self.host.send("ui click 1")
         self.host.expect("command ReceiveNew")
@@ -196,10 +211,7 @@ class NewsLinks(unittest.TestCase):
         other = free_port()  # no mailbox serves this server
         self.host.send("answer no")
         self.host.send("link news://127.0.0.1:%d/orvane.test.b" % other)
-        self.host.expect("link handed")
-        self.host.send("ui dump")
-        _, dump = self.host.wait_for("ui end")
-        self.assertTrue([l for l in dump if 'id=201 "127.0.0.1"' in l], dump)
+        dump = wait_dialog(self.host, 'id=201 "127.0.0.1"')
         self.assertTrue([l for l in dump if 'id=214 "%d"' % other in l], dump)
         self.host.send("ui click 1")
         saved = self.host.expect("hostdialog setup saved")
