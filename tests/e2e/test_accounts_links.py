@@ -13,7 +13,14 @@ from cryptography.hazmat.primitives.ciphers import Cipher, modes
 from cryptography.hazmat.decrepit.ciphers.algorithms import Blowfish
 
 from common.ini import read_ini, write_ini
-from harness import Host, Nntp, free_port, require_inn, server_key
+from harness import TARGET, Host, Nntp, free_port, require_inn, server_key
+
+# The host's path separator, and a text as the host prints it.
+SEP = "\\" if TARGET == "wine" else "/"
+
+
+def printed(text):
+    return text.replace("\\", "\\\\")
 
 INN_USER = "orvane"
 INN_PASSWORD = "orvane-secret"
@@ -75,7 +82,7 @@ class AccountCreation(unittest.TestCase):
     def test_create_poll_recreate_and_delete(self):
         with Host(INN_PORT) as host:
             key = server_key(INN_PORT)
-            mailbox = "127.0.0.1.mb/"
+            mailbox = "127.0.0.1.mb" + SEP
             # The last question offers subscribing; not now.
             host.send("answer no")
             host.send("run Create New News Account")
@@ -126,8 +133,9 @@ class AccountCreation(unittest.TestCase):
             host.send("ui click 7")  # the host's own question: keep the mailbox
             host.expect("hostdialog deletion kept")
             self.assertFalse(os.path.exists(host.state_path))
-            trash = os.path.join(host.plugins, ".trash", os.path.basename(host.state_path))
-            self.assertTrue(os.path.exists(trash))
+            if TARGET == "native":  # Windows has a recycle bin of its own
+                trash = os.path.join(host.plugins, ".trash", os.path.basename(host.state_path))
+                self.assertTrue(os.path.exists(trash))
 
 
 if __name__ == "__main__":
@@ -140,14 +148,13 @@ class NewsLinks(unittest.TestCase):
     def setUp(self):
         self.host = Host(INN_PORT, groups={"orvane.test.a": ""})
         key = server_key(INN_PORT)
-        sep = "/"
-        folder = sep.join(["n.mb", "orvane", "test", "a"]) + sep
+        folder = SEP.join(["n.mb", "orvane", "test", "a"]) + SEP
         self.folder = folder
         self.host.write("n.mb/Mailbox.ini",
                         "[Account]\r\nMailServer=localhost\r\nPOP3Port=%d\r\nUserID=%s\r\n"
                         % (self.host.pop3_port, key))
         os.makedirs(self.host.path("n.mb", "!inbox"))
-        self.host.write(folder + "news.ini",
+        self.host.write(os.path.join("n.mb", "orvane", "test", "a", "news.ini"),
                         "[General]\r\nServer=127.0.0.1\r\nPort=%d\r\nNewsgroup=orvane.test.a\r\n"
                         % INN_PORT)
         self.host.write("n.mb/IFilter.def", "\r\n".join([
@@ -159,7 +166,7 @@ class NewsLinks(unittest.TestCase):
             f.write(b"orvane.test.a\r\norvane.test.b\r\n")
         self.host.start()
         self.host.send("select mailbox n.mb/")
-        self.host.expect("selected mailbox n.mb/")
+        self.host.expect("selected mailbox n.mb")
 
     def tearDown(self):
         self.host.stop()
@@ -167,7 +174,7 @@ class NewsLinks(unittest.TestCase):
 
     def test_group_link_selects_its_folder(self):
         self.host.send("link NEWS:orvane.test.a")
-        self.host.expect("selected folder " + self.folder)
+        self.host.expect("selected folder " + printed(self.folder))
 
     def test_unknown_group_of_a_known_server_says_so(self):
         self.host.send("select folder " + self.folder)
