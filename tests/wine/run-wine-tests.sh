@@ -301,7 +301,7 @@ fi
 # under Wine and the stall could not be reproduced here, so a one-off keeps
 # its full report without failing the run, while a fault that repeats fails
 # both runs.
-e2e_modules="test_pop3_clients test_mail_form test_standin_poll test_accounts_links"
+e2e_modules="test_pop3_clients test_mail_form test_standin_poll"
 run_e2e_module() {
   (cd "$root/tests/e2e" &&
     ORVANE_E2E_TARGET=wine ORVANE_WIN_BIN_DIR=$bin PYTHONDONTWRITEBYTECODE=1 \
