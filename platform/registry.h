@@ -29,6 +29,11 @@ std::optional<std::string> ReadString(Root root, std::string_view key, std::stri
 bool WriteDword(Root root, std::string_view key, std::string_view value, uint32_t data);
 bool WriteString(Root root, std::string_view key, std::string_view value, std::string_view data);
 
+// Binary data (the system's REG_BINARY): the bytes as they are. Reading gives
+// nothing when the key or value is missing or the value is of another type.
+bool WriteBinary(Root root, std::string_view key, std::string_view value, std::string_view data);
+std::optional<std::string> ReadBinary(Root root, std::string_view key, std::string_view value);
+
 // True when the key exists.
 bool KeyExists(Root root, std::string_view key);
 

@@ -2,6 +2,7 @@
 
 #include "standin/host.h"
 #include "standin/host_registry.h"
+#include "standin/news_link.h"
 #include "standin/ui_commands.h"
 
 namespace standin {
@@ -83,6 +84,10 @@ const CommandRow kCommands[] = {
      }},
     {{"ui", "key", Arguments::kText, "ui key KEY", Delivery::kOnDialog},
      [](Host& host, const CommandArgs& args) { UiKey(host.output(), args.argument); }},
+
+    // A news link opened elsewhere on the system.
+    {{"link", "", Arguments::kText, "link URL"},
+     [](Host& host, const CommandArgs& args) { OpenNewsLink(host, args.argument); }},
 
     // The plug-in and the registry.
     {{"plugininfo", "", Arguments::kNothing, "plugininfo"},

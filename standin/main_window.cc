@@ -5,6 +5,7 @@
 #include "platform/message_queue.h"
 #include "platform/window.h"
 #include "standin/command.h"
+#include "standin/host_dialogs.h"
 
 namespace standin {
 
@@ -118,7 +119,10 @@ plat::LResult MainWindow::Proc(std::uint32_t msg, plat::WParam wParam, plat::LPa
   }
   if (msg == plat::kWmCommand) {
     const int id = static_cast<int>(wParam & kLowWord);
-    if (!RunCommand(id, handles_.main)) output_->Line("wmcommand " + HexField(id));
+    if (!RunCommand(id, handles_.main)) {
+      output_->Line("wmcommand " + HexField(id));
+      OpenHostDialog(id);
+    }
   }
   return 0;
 }

@@ -46,6 +46,8 @@ class PluginLink {
   // "plugininfo": reports the four texts of VMC_OnPlugInInfo as
   // "plugininfo product=P company=C version=V description=D".
   void ReportInfo();
+  // Another export of the plug-in by name; null without it.
+  void* FindExport(const char* name) const { return library_.Find(name); }
 
  private:
   Output* output_;

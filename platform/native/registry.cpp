@@ -36,7 +36,8 @@ struct Value {
   std::string name;
   bool isDword = false;
   std::uint32_t dword = 0;
-  std::string text;
+  std::string text;  // a string, or the bytes of binary data
+  bool isBinary = false;
 };
 
 struct Key {
@@ -141,6 +142,8 @@ void WriteKey(std::ostream& out, const char* root, const std::string& path, cons
   for (const Value& v : key.values) {
     if (v.isDword) {
       out << "D\t" << Escape(v.name) << '\t' << v.dword << '\n';
+    } else if (v.isBinary) {
+      out << "B\t" << Escape(v.name) << '\t' << Escape(v.text) << '\n';
     } else {
       out << "S\t" << Escape(v.name) << '\t' << Escape(v.text) << '\n';
     }
@@ -170,7 +173,8 @@ Tree Parse(std::istream& in) {
           current = &FindOrCreate(tree[r], SplitKey(Unescape(fields[2])));
         }
       }
-    } else if (fields.size() == 3 && current && (fields[0] == "D" || fields[0] == "S")) {
+    } else if (fields.size() == 3 && current &&
+               (fields[0] == "D" || fields[0] == "S" || fields[0] == "B")) {
       std::string name = Unescape(fields[1]);
       Value* value = current->FindValue(name);
       if (!value) {
@@ -178,6 +182,7 @@ Tree Parse(std::istream& in) {
         value = &current->values.back();
       }
       value->isDword = fields[0] == "D";
+      value->isBinary = fields[0] == "B";
       if (value->isDword) {
         value->dword =
             static_cast<std::uint32_t>(std::strtoul(std::string(fields[2]).c_str(), nullptr, 10));
@@ -340,7 +345,7 @@ std::optional<std::string> ReadString(Root root, std::string_view key, std::stri
   return TheStore().Read([&](Tree& tree) -> std::optional<std::string> {
     Key* k = Find(tree, root, key);
     Value* v = k ? k->FindValue(value) : nullptr;
-    if (!v || v->isDword) return std::nullopt;
+    if (!v || v->isDword || v->isBinary) return std::nullopt;
     return v->text;
   });
 }
@@ -354,7 +359,10 @@ bool WriteValue(Root root, std::string_view key, const Value& data) {
       k.values.push_back(data);
       return true;
     }
-    if (v->isDword == data.isDword && v->dword == data.dword && v->text == data.text) return false;
+    if (v->isDword == data.isDword && v->isBinary == data.isBinary && v->dword == data.dword &&
+        v->text == data.text) {
+      return false;
+    }
     std::string name = v->name;
     *v = data;
     v->name = name;
@@ -369,6 +377,21 @@ bool WriteDword(Root root, std::string_view key, std::string_view value, uint32_
 
 bool WriteString(Root root, std::string_view key, std::string_view value, std::string_view data) {
   return WriteValue(root, key, Value{std::string(value), false, 0, std::string(data)});
+}
+
+bool WriteBinary(Root root, std::string_view key, std::string_view value, std::string_view data) {
+  Value binary{std::string(value), false, 0, std::string(data)};
+  binary.isBinary = true;
+  return WriteValue(root, key, binary);
+}
+
+std::optional<std::string> ReadBinary(Root root, std::string_view key, std::string_view value) {
+  return TheStore().Read([&](Tree& tree) -> std::optional<std::string> {
+    Key* k = Find(tree, root, key);
+    Value* v = k ? k->FindValue(value) : nullptr;
+    if (!v || !v->isBinary) return std::nullopt;
+    return v->text;
+  });
 }
 
 bool KeyExists(Root root, std::string_view key) {

@@ -108,6 +108,25 @@ std::optional<std::string> ReadString(Root root, std::string_view key, std::stri
   return data;
 }
 
+std::optional<std::string> ReadBinary(Root root, std::string_view key, std::string_view value) {
+  Key k;
+  if (!k.Open(root, key, KEY_READ)) return std::nullopt;
+  const std::string name(value);
+  DWORD type = 0, size = 0;
+  if (::RegQueryValueExA(k.get(), name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
+      type != REG_BINARY) {
+    return std::nullopt;
+  }
+  std::string data(size, '\0');
+  if (size > 0 &&
+      ::RegQueryValueExA(k.get(), name.c_str(), nullptr, &type,
+                         reinterpret_cast<BYTE*>(data.data()), &size) != ERROR_SUCCESS) {
+    return std::nullopt;
+  }
+  data.resize(size);
+  return data;
+}
+
 bool WriteDword(Root root, std::string_view key, std::string_view value, uint32_t data) {
   Key k;
   if (!k.Create(root, key)) return false;
@@ -125,6 +144,15 @@ bool WriteString(Root root, std::string_view key, std::string_view value, std::s
   return ::RegSetValueExA(k.get(), name.c_str(), 0, REG_SZ,
                           reinterpret_cast<const BYTE*>(text.c_str()),
                           static_cast<DWORD>(text.size() + 1)) == ERROR_SUCCESS;
+}
+
+bool WriteBinary(Root root, std::string_view key, std::string_view value, std::string_view data) {
+  Key k;
+  if (!k.Create(root, key)) return false;
+  const std::string name(value);
+  return ::RegSetValueExA(k.get(), name.c_str(), 0, REG_BINARY,
+                          reinterpret_cast<const BYTE*>(data.data()),
+                          static_cast<DWORD>(data.size())) == ERROR_SUCCESS;
 }
 
 bool KeyExists(Root root, std::string_view key) {

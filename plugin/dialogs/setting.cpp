@@ -106,6 +106,7 @@ void Fill(WindowHandle dialog, const TNewsSettings& settings, const TSetFormCont
   plat::SetControlText(Item(dialog, kNNTPLogId), strings::JoinCrLf(context.log));
   plat::SetControlText(Item(dialog, kVersionLabelId), context.versionText);
   plat::SetControlText(Item(dialog, kBtnRegisterId), context.registerCaption);
+  plat::EnableWindow(Item(dialog, kBtnRegisterId), static_cast<bool>(context.registerNewsClient));
 }
 
 void Store(WindowHandle dialog, TNewsSettings& settings) {
@@ -153,10 +154,7 @@ plat::DialogSpec SetFormSpec() {
   d.controls.push_back(
       Control(K::kCheckBox, kDownloadGroupCheckId, kDownloadGroupText, Row(166), stop));
   d.controls.push_back(Control(K::kCheckBox, kMainMenuCheckId, kMainMenuText, Row(192), stop));
-  // Registering as news client comes with the news links; until then the
-  // button is shown but cannot be pressed.
-  d.controls.push_back(Control(K::kButton, kBtnRegisterId, "", Row(232, kLeft, kRight, 26),
-                               stop | plat::kCtlDisabled));
+  d.controls.push_back(Control(K::kButton, kBtnRegisterId, "", Row(232, kLeft, kRight, 26), stop));
 
   // Page "Journal &NNTP".
   d.controls.push_back(Control(K::kEdit, kNNTPLogId, "", {16, 40, 484, 276},
@@ -207,6 +205,9 @@ bool RunSetForm(plat::WindowHandle owner, TNewsSettings& settings, const TSetFor
               plat::SetSpinValue(event.control, 0);
             } else if (event.id == kOKButtonId && event.code == plat::kBnClicked) {
               Store(dialog, edited);
+            } else if (event.id == kBtnRegisterId && event.code == plat::kBnClicked &&
+                       context.registerNewsClient) {
+              plat::SetControlText(event.control, context.registerNewsClient(dialog));
             } else if (event.id == kHelpButtonId && event.code == plat::kBnClicked &&
                        context.help) {
               context.help();

@@ -63,9 +63,11 @@ inline constexpr int kSetFormHelpTopic = 11;
 struct TSetFormContext {
   std::vector<std::string> log;  // the connection log, one line each (ANSI)
   std::string versionText;       // the plug-in's version text
-  // Caption of the news-client button (ANSI); the button stays disabled
-  // until registering as news client is available.
+  // Caption of the news-client button (ANSI).
   std::string registerCaption;
+  // The news-client button's action; returns the button's new caption. None:
+  // the button is disabled.
+  std::function<std::string(plat::WindowHandle dialog)> registerNewsClient;
   std::function<void()> help;  // the help button; none: nothing
 };
 

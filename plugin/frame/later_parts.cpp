@@ -9,6 +9,7 @@
 #include "platform/shell.h"
 #include "plugin/dialogs/setting.h"
 #include "plugin/frame/gateway_hooks.h"
+#include "plugin/frame/news_client.h"
 #include "plugin/frame/orvane_main.h"
 #include "plugin/frame/orvaneglobal.h"
 #include "plugin/frame/posting_glue.h"
@@ -38,7 +39,10 @@ void OpenPreferences(VmaWindow owner) {
   dialogs::TSetFormContext context;
   context.log = CopyConnectionLog();
   context.versionText = main->VersionText();
-  context.registerCaption = LoadStr(kStrAssociateUrl);
+  context.registerCaption = NewsClientButtonCaption();
+  context.registerNewsClient = [](plat::WindowHandle dialog) {
+    return ToggleNewsClientRegistration(dialog);
+  };
   context.help = [owner, helpFile = main->HelpFile()] {
     plat::ShowHelp(owner, helpFile, dialogs::kSetFormHelpTopic);
   };
@@ -50,10 +54,5 @@ void OpenPreferences(VmaWindow owner) {
   // "MainMenu" may have moved the plug-in menu.
   BuildPluginMenu();
 }
-void OpenNewsLink(const std::string&) {}
-void HandleNewsProtocolCommand(VmaWindow, const std::string&, int) {}
-
-void CreateNewsAccount(const std::string&) { ShowNotAvailableYet(); }
-void HostDialogAccountStep(int, plat::WindowHandle) { SetHostDialogState(kHostDialogIdle); }
 
 }  // namespace orvane

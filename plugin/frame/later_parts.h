@@ -16,6 +16,9 @@
 // The menu commands' own functions (BuildPluginMenu, FillHostMenu, the
 // newsgroup pop-up menu); they are built, not placeholders.
 #include "plugin/frame/menu_commands.h"
+// Built subsystems the frame calls through this header.
+#include "plugin/frame/account_creation.h"
+#include "plugin/frame/news_links.h"
 
 namespace orvane {
 
@@ -31,22 +34,6 @@ int PostIfNews(const std::string& mailText);
 // The preferences dialog, owned by `owner`. After OK it rebuilds the plug-in
 // menu (BuildPluginMenu), whose place may have changed.
 void OpenPreferences(VmaWindow owner);
-
-// News links: opens a news: or nntp: link handed over by a second process.
-void OpenNewsLink(const std::string& url);
-// News links: the rundll32 entry (runs in a process of its own).
-void HandleNewsProtocolCommand(VmaWindow window, const std::string& commandLine, int show);
-
-// Account creation: the news account dialog, then the host's dialogs; the
-// target (may be empty) is what a news link asked for.
-void CreateNewsAccount(const std::string& target);
-// Account creation's steps of the host-dialog sequence: `state` is
-// kHostDialogFillNewMailbox, kHostDialogFillMailboxSetup or
-// kHostDialogConfirmSetup, `foreground` the window in front when the step
-// runs. Each sets HostDialogState for the step that follows.
-// NOT FILLED YET: nothing but account creation leads to these states, so the
-// sequence just goes back to idle, pressing nothing.
-void HostDialogAccountStep(int state, plat::WindowHandle foreground);
 
 
 }  // namespace orvane

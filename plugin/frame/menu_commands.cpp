@@ -373,18 +373,8 @@ void RunHostDialogStep(VmaWindow) {
   if (MainObject() != nullptr) HostDialogStep();
 }
 
-// Going offline first stops a body download that is running; going online
-// fetches the body of the message on screen.
 void RunOnlineMode(VmaWindow) {
-  TOrvaneMain* main = MainObject();
-  if (main == nullptr) return;
-  const bool online = !main->Online();
-  if (!online) main->AbortBodyDownload();
-  main->SetOnline(online);
-  if (online) {
-    const std::string mail = HostText(HostApi().VMA_GetCurrentMail);
-    if (!mail.empty()) RequestOpenedBody(mail);
-  }
+  if (TOrvaneMain* main = MainObject(); main != nullptr) SwitchOnlineMode(!main->Online());
 }
 
 void RunCreateAccount(VmaWindow) {
@@ -671,6 +661,19 @@ void DeleteAllMenuItems(VmaMenu menu) {
   const auto handle = static_cast<plat::MenuHandle>(menu);
   for (int count = plat::MenuItemCount(handle); count > 0; --count) {
     plat::DeleteMenuItem(handle, plat::MenuItemRef::ByPosition(0));
+  }
+}
+
+// Going offline first stops a body download that is running; going online
+// fetches the body of the message on screen.
+void SwitchOnlineMode(bool online) {
+  TOrvaneMain* main = MainObject();
+  if (main == nullptr) return;
+  if (!online) main->AbortBodyDownload();
+  main->SetOnline(online);
+  if (online) {
+    const std::string mail = HostText(HostApi().VMA_GetCurrentMail);
+    if (!mail.empty()) RequestOpenedBody(mail);
   }
 }
 

@@ -64,6 +64,9 @@ inline constexpr int kComposerHelpTopic = 10;
 // when the host refused it).
 int RegisteredCommandId(TMenuCommand command);
 
+// The online-mode command's work: goes online or offline.
+void SwitchOnlineMode(bool online);
+
 // VMC_OnMenuInit: the host builds `menu` of `menuType`.
 //   kMenuTypeMain: registers the main-menu commands (once), puts the help
 //     item into the host's sixth menu, remembers the host main menu (the

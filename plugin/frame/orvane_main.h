@@ -22,6 +22,7 @@
 #include "plugin/frame/orvane_thread.h"
 #include "plugin/frame/orvaneglobal.h"
 #include "plugin/frame/request_queue.h"
+#include "plugin/hostfiles/newaccount.h"
 #include "plugin/posting/posting_context.h"
 #include "plugin/settings/news_settings.h"
 
@@ -57,11 +58,6 @@ class TSettingsCell {
  private:
   mutable std::mutex lock_;
   TNewsSettings value_;
-};
-
-// Values of the news account being created.
-struct TNewAccount {
-  std::string values[8];
 };
 
 class TOrvaneMain {

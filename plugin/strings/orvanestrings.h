@@ -86,6 +86,7 @@ enum StringId : int {
   kMenuDownloadSelectedBodies = 65311,  // "Récupérer les corps sélectionnés"
   kStrHelpFile = 65312,                 // "OrvaneFr.hlp" (number chosen by this implementation)
   kMsgNotAvailableYet = 65313,          // "Cette commande n'est pas encore ..." (ours too)
+  kMsgRegistrationRefused = 65314,   // "Le système a refusé de modifier l'association ..." (ours)
   kMsgGroupNameRefused = 65319,         // "Le nom du groupe "%s" ne peut pas devenir ..." (ours)
   kCaptionError = 65322,                // "Erreur - Orvane"
   kCaptionConfirm = 65323,              // "Confirmer - Orvane"

@@ -116,7 +116,7 @@ TEST_F(PreferencesTest, OpensFilledAndOkTakesEveryValueMovesTheGatewayAndSavesOn
     EXPECT_EQ(Text(d, dlg::kPortEditId), std::to_string(oldPort_));
     EXPECT_EQ(Text(d, dlg::kDownloadSpinId), "100");
     EXPECT_EQ(Text(d, dlg::kTimeoutSpinId), "30");
-    EXPECT_FALSE(plat::IsWindowEnabled(plat::GetDlgItem(d, dlg::kBtnRegisterId)));
+    EXPECT_TRUE(plat::IsWindowEnabled(plat::GetDlgItem(d, dlg::kBtnRegisterId)));
     // The connection log holds the greeting's line of the probe above.
     EXPECT_NE(Text(d, dlg::kNNTPLogId).find(">>> "), std::string::npos);
 

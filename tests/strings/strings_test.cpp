@@ -72,8 +72,9 @@ TEST(OrvaneStrings, TableCoversTheDesignIds) {
   }
   for (int id = 65232; id <= 65240; ++id) EXPECT_TRUE(ids.count(id)) << id;
   for (int id = 65248; id <= 65313; ++id) EXPECT_TRUE(ids.count(id)) << id;
+  EXPECT_TRUE(ids.count(65314));  // a refused news-link association
   for (int id = 65322; id <= 65326; ++id) EXPECT_TRUE(ids.count(id)) << id;
-  EXPECT_EQ(ids.size(), 9u + 66u + 5u);
+  EXPECT_EQ(ids.size(), 9u + 66u + 1u + 5u);
 }
 
 // Every %s / %d that the callers format each message with.
