@@ -10,6 +10,7 @@ is skipped (exit code 77).
 import os
 import sys
 import tempfile
+import time
 import unittest
 import uuid
 
@@ -39,6 +40,21 @@ class PostingTest(unittest.TestCase):
     def fetch(self, message_id):
         with Nntp(self.port) as nntp:
             return nntp.article(message_id)
+
+    def close_group_book(self):
+        """Waits until the group book has loaded, then closes it ("Fermer")."""
+        deadline = time.monotonic() + 60
+        while True:
+            self.host.send("ui dump")
+            lines = self.host.wait_for("ui end")[1]
+            loaded = any('"Livre des groupes"' in l for l in lines) and any(
+                "id=402 " in l and "disabled" not in l for l in lines)
+            if loaded:
+                break
+            self.assertLess(time.monotonic(), deadline, "\n".join(lines))
+            time.sleep(0.2)
+        self.host.send("ui click 429")
+        self.host.expect("ui ok")
 
     def assert_posted(self, message_id):
         result, said = self.host.send_message()
@@ -88,13 +104,15 @@ class PostingTest(unittest.TestCase):
             boxes = [line for line in said if line.startswith("msgbox ")]
             if button == 1:
                 # "To" asks the plug-in for the cross-post selection ("Set
-                # Newsgroups", posted to the window), which this version says
-                # plainly it does not offer yet.
+                # Newsgroups", posted to the window): the group book opens in
+                # its selection mode, fetching the server's list first; the
+                # user closes it without choosing.
                 if not boxes:
                     boxes = [self.host.expect("msgbox ")]
                 self.assertEqual(len(boxes), 1, said)
                 self.assertIn("caption=Information - Orvane", boxes[0])
-                self.assertIn("pas encore disponible", boxes[0])
+                self.assertIn("newsgroupes", boxes[0])
+                self.close_group_book()
             else:
                 self.assertEqual(len(boxes), 1, said)
                 self.assertIn("caption=Erreur - Orvane icon=exclamation", boxes[0])

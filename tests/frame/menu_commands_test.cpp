@@ -2,11 +2,16 @@
 // them: VMC_OnMenuInit with the host's menus, the registered command and
 // availability callbacks, and the host-dialog steps that the hooks start.
 #include <algorithm>
+#include <chrono>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/menu.h"
 #include "platform/shell.h"
+#include "platform/ui_driver.h"
+#include "plugin/dialogs/group_book.h"
 #include "plugin/strings/orvanestrings.h"
 #include "tests/frame/plugin_fixture.h"
 
@@ -163,6 +168,27 @@ class MenuCommandsTest : public PluginFixture {
             Id(4) + " " + LoadStr(kMenuCreateAccount),
             "-",
             Id(5) + " " + LoadStr(kMenuPreferences)};
+  }
+
+  // Closes the group book once it shows, from another thread as a user
+  // would; `dump` receives what it showed.
+  static std::thread CloseGroupBookWhenShown(plat::ui::WindowDump& dump) {
+    return std::thread([&dump] {
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      bool dumped = false;
+      while (std::chrono::steady_clock::now() < deadline) {
+        const plat::WindowHandle book = plat::ui::ActiveDialog();
+        if (book != 0 && plat::GetWindowText(book) == "Livre des groupes") {
+          if (!dumped) dump = plat::ui::Dump(book);
+          dumped = true;
+          // Clicked again until it takes: the window may still be settling.
+          plat::ui::Click(book, orvane::dialogs::kBtnCloseId);
+        } else if (dumped) {
+          return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+    });
   }
 
   std::vector<plat::ShownMessageBox> NotAvailableBoxes() {
@@ -388,8 +414,19 @@ TEST_F(MenuCommandsTest, ComposerItemsAndSetNewsgroupsOnlyForANewsCompose) {
   FakeHost().composeHeaders[{compose, "X-Orvane-Server"}] = " news.example.org:119 ";
   FakeHost().composeHeaders[{compose, "X-Orvane-To"}] = "orvane.test.a";
   EXPECT_EQ(State(15, compose), 0);
+  // The command opens the group book in its selection mode on the compose's
+  // server, its newsgroup list filled from "To".
+  FakeHost().composeHeaders[{compose, "To"}] = "orvane.test.a, orvane.test.b";
+  std::ofstream(dir_ / "plugins" / "news.example.org119.group", std::ios::binary)
+      << "orvane.test.a\r\norvane.test.b\r\n";
+  plat::ui::WindowDump book;
+  std::thread closer = CloseGroupBookWhenShown(book);
   Run(15, compose);
-  EXPECT_EQ(NotAvailableBoxes().size(), 1u);
+  closer.join();
+  EXPECT_TRUE(NotAvailableBoxes().empty());
+  const std::string shown = plat::ui::FormatDump(book);
+  EXPECT_NE(shown.find("id=416"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("item \"orvane.test.b\""), std::string::npos) << shown;
 
   // Help from the composer: topic 10.
   Run(16, compose);
@@ -402,19 +439,18 @@ TEST_F(MenuCommandsTest, ComposerItemsAndSetNewsgroupsOnlyForANewsCompose) {
   plat::DestroyWindow(compose);
 }
 
-TEST_F(MenuCommandsTest, CommandsWithoutTheirWorkSaySoAndTheOthersAct) {
+TEST_F(MenuCommandsTest, CommandsActOnWhatTheyFind) {
   StartWith("");
   MenuInit(bar_, kMenuTypeMain);
-  // Group book and account creation.
-  for (int n : {1, 4}) {
-    plat::ClearShownMessageBoxes();
-    Run(n);
-    const auto boxes = NotAvailableBoxes();
-    ASSERT_EQ(boxes.size(), 1u) << n;
-    EXPECT_EQ(boxes[0].caption, "Information - Orvane");
-    EXPECT_EQ(boxes[0].flags, plat::kMbOk | plat::kMbIconInformation);
-    EXPECT_EQ(boxes[0].owner, FakeHost().mainWindow);
-  }
+  // The group book opens even for a mailbox without a news server, with
+  // nothing to subscribe.
+  plat::ui::WindowDump book;
+  std::thread closer = CloseGroupBookWhenShown(book);
+  Run(1);
+  closer.join();
+  EXPECT_NE(plat::ui::FormatDump(book).find("Button id=420 \"&S'abonner\" disabled"),
+            std::string::npos)
+      << plat::ui::FormatDump(book);
   // In a news folder of a group never polled, with no article of one's own
   // current: cancel and download more have nothing to act on; the body
   // commands say that they need online mode.

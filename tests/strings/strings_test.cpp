@@ -74,17 +74,19 @@ TEST(OrvaneStrings, TableCoversTheDesignIds) {
   for (int id = 65248; id <= 65313; ++id) EXPECT_TRUE(ids.count(id)) << id;
   EXPECT_TRUE(ids.count(65314));  // a refused news-link association
   for (int id = 65322; id <= 65326; ++id) EXPECT_TRUE(ids.count(id)) << id;
-  EXPECT_EQ(ids.size(), 9u + 66u + 1u + 5u);
+  // Our own: a newsgroup name refused as folder names.
+  EXPECT_TRUE(ids.count(65319));
+  EXPECT_EQ(ids.size(), 9u + 66u + 1u + 1u + 5u);
 }
 
 // Every %s / %d that the callers format each message with.
 TEST(OrvaneStrings, FormatSpecifiersMatchTheParts) {
   // id -> specifiers in order ("" = the text is used as it is).
   const std::map<int, std::string> expected = {
-      {65234, "s"},  {65237, "s"}, {65239, "dd"}, {65254, "s"},  {65255, "s"},
-      {65257, "s"},  {65258, "s"}, {65261, "dd"}, {65262, "d"},  {65265, "d"},
-      {65275, "ss"}, {65276, "s"}, {65284, "d"},  {65286, "s"},  {65287, "s"},
-      {65288, "s"},  {65290, "s"}, {65292, "ss"}, {65293, "ss"}, {65303, "s"},
+      {65234, "s"},  {65237, "s"},  {65239, "dd"}, {65254, "s"}, {65255, "s"},  {65257, "s"},
+      {65258, "s"},  {65261, "dd"}, {65262, "d"},  {65265, "d"}, {65275, "ss"}, {65276, "s"},
+      {65284, "d"},  {65286, "s"},  {65287, "s"},  {65288, "s"}, {65290, "s"},  {65292, "ss"},
+      {65293, "ss"}, {65303, "s"},  {65319, "s"},
   };
   for (const StringEntry& e : AllStrings()) {
     std::string kinds;
