@@ -1,8 +1,6 @@
-// The callbacks' work that belongs to other subsystems. Compose set-up, the
-// outbox check and sending are the posting road's; the others are still
-// placeholders until their subsystem replaces them: a command the user chose
-// says that it is not available yet, the rest does nothing and returns the
-// neutral result.
+// The callbacks' work that belongs to other subsystems: compose set-up, the
+// outbox check and sending are the posting road's; the preferences dialog is
+// the dialogs library's.
 #include "plugin/frame/later_parts.h"
 
 #include "platform/message_box.h"
@@ -18,16 +16,6 @@
 #include "plugin/strings/unique_message.h"
 
 namespace orvane {
-
-namespace {
-
-// The user chose a command whose work this version does not have.
-void ShowNotAvailableYet() {
-  plat::MessageBox(HostWindows().main, LoadStr(kMsgNotAvailableYet), LoadStr(kCaptionInformation),
-                   plat::kMbOk | plat::kMbIconInformation);
-}
-
-}  // namespace
 
 void SetUpCompose(VmaWindow compose, int mode) { posting::OnOpenComposeNews(compose, mode); }
 void CheckOutgoing(VmaWindow compose, int mode) { posting::OnOutgoingNews(compose, mode); }

@@ -1,11 +1,5 @@
-// Entry points into the plug-in's command, compose, posting, link and
-// preferences subsystems, as the frame calls them.
-//
-// NOT FILLED YET: later_parts.cpp holds placeholders that each subsystem's
-// issue replaces. A placeholder for a command the user chooses says plainly
-// that the command is not available in this version (an information box);
-// the others do nothing and return the neutral result. No placeholder
-// pretends to have done its work.
+// Entry points into the plug-in's compose, posting and preferences
+// subsystems, as the frame calls them.
 #pragma once
 
 #include <string>
@@ -34,6 +28,5 @@ int PostIfNews(const std::string& mailText);
 // The preferences dialog, owned by `owner`. After OK it rebuilds the plug-in
 // menu (BuildPluginMenu), whose place may have changed.
 void OpenPreferences(VmaWindow owner);
-
 
 }  // namespace orvane
