@@ -3,6 +3,7 @@
 #include "platform/window.h"
 #include "plugin/dialogs/group_book.h"
 #include "plugin/frame/gateway_hooks.h"
+#include "plugin/frame/menu_commands.h"
 #include "plugin/frame/orvane_main.h"
 #include "plugin/frame/orvaneglobal.h"
 #include "plugin/frame/velmo_api_binding.h"
@@ -51,10 +52,7 @@ dialogs::TGroupBookContext GroupBookContext(TOrvaneMain& mainObject) {
   // The online switch works as the menu's: going offline stops a body
   // download first.
   context.online = [main] { return main->Online(); };
-  context.setOnline = [main](bool online) {
-    if (!online) main->AsyncAbortEvent().Set();
-    main->SetOnline(online);
-  };
+  context.setOnline = [](bool online) { SwitchOnlineMode(online); };
   context.abortEvent = &main->ProtocolAbortEvent();
   context.queueRequest = [main](const std::string& request) {
     if (main->Online()) main->QueueRequest(request);

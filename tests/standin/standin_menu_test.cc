@@ -91,16 +91,23 @@ TEST_F(StandinMenuTest, MenusHaveTheHostsShape) {
 // "hostcmd" does; what is no item is refused.
 TEST_F(StandinMenuTest, ChoosingAndHostCommandsReachTheMainWindow) {
   StartHost();
+  // Some host commands open the host's modal dialog (compaction, the
+  // mailbox set-up sheet), which later lines wait behind until the script
+  // closes it.
   const struct {
     const char* command;
     const char* expected;
+    const char* opens = nullptr;  // the host dialog it opens
+    const char* close = "ui click 2";
+    const char* closed = "closed";  // the dialog's last line
   } kCases[] = {
-      {"menu choose main Outils/Compacter le dossier", "wmcommand 0x801D"},
-      {"menu choose main &Fichier/&Configurer les bo\xEEtes aux lettres...", "wmcommand 0x8007"},
+      {"menu choose main Outils/Compacter le dossier", "wmcommand 0x801D", "compaction"},
+      {"menu choose main &Fichier/&Configurer les bo\xEEtes aux lettres...", "wmcommand 0x8007",
+       "setup"},
       {"menu choose tree 0x8044", "wmcommand 0x8044"},
       {"menu choose list 0x80A7", "wmcommand 0x80A7"},
-      {"hostcmd 0x80AC", "wmcommand 0x80AC"},
-      {"hostcmd 32802", "wmcommand 0x8022"},
+      {"hostcmd 0x80AC", "wmcommand 0x80AC", "compaction"},
+      {"hostcmd 32802", "wmcommand 0x8022", "deletion", "ui click 7", "kept"},
       {"menu choose main &Outils", "error not a command item: &Outils"},
       {"menu choose main Outils/Nothing", "error no such menu item: Outils/Nothing"},
       {"menu choose main 0x9999", "error no such menu item: 0x9999"},
@@ -112,6 +119,13 @@ TEST_F(StandinMenuTest, ChoosingAndHostCommandsReachTheMainWindow) {
     const std::string expected = c.expected;
     const std::string prefix = expected.substr(0, expected.find(' '));
     EXPECT_EQ(host_.WaitFor(prefix), expected) << c.command;
+    if (c.opens != nullptr) {
+      const std::string name = std::string("hostdialog ") + c.opens;
+      EXPECT_EQ(host_.WaitFor(name + " open").rfind(name + " open", 0), 0u) << c.command;
+      host_.Send(c.close);
+      const std::string last = name + " " + c.closed;
+      EXPECT_EQ(host_.WaitFor(last).rfind(last, 0), 0u) << c.command;
+    }
   }
   Quit();
 }
