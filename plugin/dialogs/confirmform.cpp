@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/controls.h"
+#include "plugin/dialogs/control_spec.h"
 #include "plugin/strings/cp1252.h"
 
 namespace orvane::dialogs {
@@ -44,17 +45,6 @@ constexpr int kButtonTop = 192;
 constexpr int kButtonWidth = 84;
 constexpr int kButtonGap = 8;
 
-ControlSpec Control(ControlKind kind, int id, std::string_view utf8Text, Rect rect,
-                    unsigned style = 0) {
-  ControlSpec c;
-  c.kind = kind;
-  c.id = id;
-  c.text = ::Utf8ToCp1252(utf8Text);
-  c.rect = rect;
-  c.style = style;
-  return c;
-}
-
 Rect ButtonAt(int indexFromRight) {
   const int right = kDialogWidth - kButtonGap - indexFromRight * (kButtonWidth + kButtonGap);
   return {right - kButtonWidth, kButtonTop, right, kButtonTop + kRowHeight + 4};
@@ -86,23 +76,24 @@ plat::DialogSpec ConfirmFormSpec() {
   d.width = kDialogWidth;
   d.height = kDialogHeight;
   d.style = plat::kDlgFixedBorder | plat::kDlgCenterOwner;
-  d.controls.push_back(Control(K::kGroupBox, kChoiceGroupId, kGroupText, kGroupRect));
+  d.controls.push_back(DialogControl(K::kGroupBox, kChoiceGroupId, kGroupText, kGroupRect));
   for (int choice = 0; choice < kChoiceCount; ++choice) {
     const int top = kChoiceTop + choice * kChoiceStep;
-    d.controls.push_back(Control(K::kRadioButton, kChoiceFirstId + choice, kChoiceTexts[choice],
-                                 {kChoiceLeft, top, kChoiceRight, top + kRowHeight},
-                                 stop | (choice == 0 ? plat::kCtlGroup : 0u)));
+    d.controls.push_back(DialogControl(K::kRadioButton, kChoiceFirstId + choice,
+                                       kChoiceTexts[choice],
+                                       {kChoiceLeft, top, kChoiceRight, top + kRowHeight},
+                                       stop | (choice == 0 ? plat::kCtlGroup : 0u)));
   }
-  d.controls.push_back(Control(K::kStatic, kServerLabelId, kServerText, kServerLabelRect));
+  d.controls.push_back(DialogControl(K::kStatic, kServerLabelId, kServerText, kServerLabelRect));
   d.controls.push_back(
-      Control(K::kComboBox, kServerListId, "", kServerListRect, stop | plat::kCtlGroup));
-  d.controls.push_back(Control(K::kStatic, kNoteLabelId, kNoteText, kNoteRect));
+      DialogControl(K::kComboBox, kServerListId, "", kServerListRect, stop | plat::kCtlGroup));
+  d.controls.push_back(DialogControl(K::kStatic, kNoteLabelId, kNoteText, kNoteRect));
   ControlSpec ok =
-      Control(K::kButton, kConfirmOKButtonId, kOKText, ButtonAt(1), stop | plat::kCtlDefault);
+      DialogControl(K::kButton, kConfirmOKButtonId, kOKText, ButtonAt(1), stop | plat::kCtlDefault);
   ok.result = plat::kIdOk;
   d.controls.push_back(std::move(ok));
-  d.controls.push_back(Control(K::kButton, kConfirmCancelButtonId, kCancelText, ButtonAt(0),
-                               stop | plat::kCtlCancel));
+  d.controls.push_back(DialogControl(K::kButton, kConfirmCancelButtonId, kCancelText, ButtonAt(0),
+                                     stop | plat::kCtlCancel));
   return d;
 }
 

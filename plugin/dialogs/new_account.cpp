@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/controls.h"
+#include "plugin/dialogs/control_spec.h"
 #include "plugin/strings/cp1252.h"
 #include "plugin/strings/text_util.h"
 
@@ -58,17 +59,6 @@ constexpr int kDialogHeight = 180;
 // The room left right of the visible column, and right of the port edit.
 constexpr int kNarrowMargin = 5;
 constexpr int kWideMargin = 8;
-
-ControlSpec Control(ControlKind kind, int id, std::string_view utf8Text, Rect rect,
-                    unsigned style = 0) {
-  ControlSpec c;
-  c.kind = kind;
-  c.id = id;
-  c.text = ::Utf8ToCp1252(utf8Text);
-  c.rect = rect;
-  c.style = style;
-  return c;
-}
 
 Rect LabelRow(int row) {
   const int top = kLabelLeft + row * kRowStep + kLabelDrop;
@@ -143,33 +133,36 @@ plat::DialogSpec NewAccountFormSpec() {
   d.height = kDialogHeight;
   d.style = plat::kDlgFixedBorder | plat::kDlgCenterScreen;
 
-  d.controls.push_back(Control(K::kStatic, kAccountServerLabelId, kServerText, LabelRow(0)));
-  d.controls.push_back(Control(K::kEdit, kEditServerId, "", FieldRow(0), stop));
+  d.controls.push_back(DialogControl(K::kStatic, kAccountServerLabelId, kServerText, LabelRow(0)));
+  d.controls.push_back(DialogControl(K::kEdit, kEditServerId, "", FieldRow(0), stop));
   ControlSpec ok =
-      Control(K::kButton, kAccountOKButtonId, kOKText, ButtonAt(0), stop | plat::kCtlDefault);
+      DialogControl(K::kButton, kAccountOKButtonId, kOKText, ButtonAt(0), stop | plat::kCtlDefault);
   ok.result = plat::kIdOk;
   d.controls.push_back(std::move(ok));
-  d.controls.push_back(Control(K::kButton, kAccountCancelButtonId, kCancelText, ButtonAt(1),
-                               stop | plat::kCtlCancel));
-  d.controls.push_back(Control(K::kStatic, kAccountNameLabelId, kNameText, LabelRow(1)));
-  d.controls.push_back(Control(K::kComboBox, kComboNameId, "", FieldRow(1, kComboHeight), combo));
-  d.controls.push_back(Control(K::kStatic, kAccountAddressLabelId, kAddressText, LabelRow(2)));
+  d.controls.push_back(DialogControl(K::kButton, kAccountCancelButtonId, kCancelText, ButtonAt(1),
+                                     stop | plat::kCtlCancel));
+  d.controls.push_back(DialogControl(K::kStatic, kAccountNameLabelId, kNameText, LabelRow(1)));
   d.controls.push_back(
-      Control(K::kComboBox, kComboAddressId, "", FieldRow(2, kComboHeight), combo));
-  d.controls.push_back(Control(K::kStatic, kAccountSMTPLabelId, kSMTPText, LabelRow(3)));
-  d.controls.push_back(Control(K::kComboBox, kComboSMTPId, "", FieldRow(3, kComboHeight), combo));
-  d.controls.push_back(Control(K::kButton, kBtnAdvancedId, kAdvancedText, ButtonAt(2), stop));
+      DialogControl(K::kComboBox, kComboNameId, "", FieldRow(1, kComboHeight), combo));
+  d.controls.push_back(
+      DialogControl(K::kStatic, kAccountAddressLabelId, kAddressText, LabelRow(2)));
+  d.controls.push_back(
+      DialogControl(K::kComboBox, kComboAddressId, "", FieldRow(2, kComboHeight), combo));
+  d.controls.push_back(DialogControl(K::kStatic, kAccountSMTPLabelId, kSMTPText, LabelRow(3)));
+  d.controls.push_back(
+      DialogControl(K::kComboBox, kComboSMTPId, "", FieldRow(3, kComboHeight), combo));
+  d.controls.push_back(DialogControl(K::kButton, kBtnAdvancedId, kAdvancedText, ButtonAt(2), stop));
   // The advanced column, created disabled.
   const unsigned advanced = stop | plat::kCtlDisabled;
-  d.controls.push_back(Control(K::kStatic, kAccountUserLabelId, kUserText, AdvancedLabel(0)));
-  d.controls.push_back(Control(K::kEdit, kEditUsernameId, "", AdvancedField(0), advanced));
+  d.controls.push_back(DialogControl(K::kStatic, kAccountUserLabelId, kUserText, AdvancedLabel(0)));
+  d.controls.push_back(DialogControl(K::kEdit, kEditUsernameId, "", AdvancedField(0), advanced));
   d.controls.push_back(
-      Control(K::kStatic, kAccountPasswordLabelId, kPasswordText, AdvancedLabel(1)));
-  d.controls.push_back(Control(K::kEdit, kEditPasswordId, kDefaultPassword, AdvancedField(1),
-                               advanced | plat::kCtlPassword));
-  d.controls.push_back(Control(K::kStatic, kAccountPortLabelId, kPortText, AdvancedLabel(2)));
-  d.controls.push_back(Control(K::kEdit, kEditPortId, kDefaultNntpPortText,
-                               AdvancedField(2, kPortEditRight), advanced));
+      DialogControl(K::kStatic, kAccountPasswordLabelId, kPasswordText, AdvancedLabel(1)));
+  d.controls.push_back(DialogControl(K::kEdit, kEditPasswordId, kDefaultPassword, AdvancedField(1),
+                                     advanced | plat::kCtlPassword));
+  d.controls.push_back(DialogControl(K::kStatic, kAccountPortLabelId, kPortText, AdvancedLabel(2)));
+  d.controls.push_back(DialogControl(K::kEdit, kEditPortId, kDefaultNntpPortText,
+                                     AdvancedField(2, kPortEditRight), advanced));
   return d;
 }
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/controls.h"
+#include "plugin/dialogs/control_spec.h"
 #include "plugin/strings/cp1252.h"
 #include "plugin/strings/text_util.h"
 
@@ -57,19 +58,8 @@ constexpr int kButtonGap = 6;
 constexpr int kValueLeft = 140;  // "&A Propos": the values after their captions
 constexpr int kPortRight = 200;
 
-ControlSpec Control(ControlKind kind, int id, std::string_view utf8Text, Rect rect,
-                    unsigned style = 0) {
-  ControlSpec c;
-  c.kind = kind;
-  c.id = id;
-  c.text = ::Utf8ToCp1252(utf8Text);
-  c.rect = rect;
-  c.style = style;
-  return c;
-}
-
 ControlSpec Spin(int id, Rect rect, int max, int step, int maxDigits) {
-  ControlSpec c = Control(ControlKind::kSpinEdit, id, "0", rect, plat::kCtlTabStop);
+  ControlSpec c = DialogControl(ControlKind::kSpinEdit, id, "0", rect, plat::kCtlTabStop);
   c.spin = {0, max, step, maxDigits};
   return c;
 }
@@ -129,7 +119,7 @@ plat::DialogSpec SetFormSpec() {
   d.height = kDialogHeight;
   d.style = plat::kDlgFixedBorder | plat::kDlgCenterScreen;
 
-  ControlSpec pages = Control(K::kTab, kPageControlId, "", kPageRect, stop);
+  ControlSpec pages = DialogControl(K::kTab, kPageControlId, "", kPageRect, stop);
   pages.pages = {
       {::Utf8ToCp1252(kGeneralPageCaption),
        {kDownloadLabelId, kDownloadSpinId, kTimeoutLabelId, kTimeoutSpinId, kNoDialogCheckId,
@@ -142,42 +132,49 @@ plat::DialogSpec SetFormSpec() {
 
   // Page "&Général".
   d.controls.push_back(
-      Control(K::kStatic, kDownloadLabelId, kDownloadText, Row(48, kLeft, kSpinLeft - 8)));
+      DialogControl(K::kStatic, kDownloadLabelId, kDownloadText, Row(48, kLeft, kSpinLeft - 8)));
   d.controls.push_back(Spin(kDownloadSpinId, Row(44, kSpinLeft, kRight, kRowHeight), kDownloadMax,
                             kDownloadStep, kDownloadMaxDigits));
   d.controls.push_back(
-      Control(K::kStatic, kTimeoutLabelId, kTimeoutText, Row(80, kLeft, kSpinLeft - 8)));
+      DialogControl(K::kStatic, kTimeoutLabelId, kTimeoutText, Row(80, kLeft, kSpinLeft - 8)));
   d.controls.push_back(Spin(kTimeoutSpinId, Row(76, kSpinLeft, kRight, kRowHeight), kTimeoutMax,
                             kTimeoutStep, kTimeoutMaxDigits));
-  d.controls.push_back(Control(K::kCheckBox, kNoDialogCheckId, kNoDialogText, Row(114), stop));
-  d.controls.push_back(Control(K::kCheckBox, kReplaceIRTCheckId, kReplaceIRTText, Row(140), stop));
   d.controls.push_back(
-      Control(K::kCheckBox, kDownloadGroupCheckId, kDownloadGroupText, Row(166), stop));
-  d.controls.push_back(Control(K::kCheckBox, kMainMenuCheckId, kMainMenuText, Row(192), stop));
-  d.controls.push_back(Control(K::kButton, kBtnRegisterId, "", Row(232, kLeft, kRight, 26), stop));
+      DialogControl(K::kCheckBox, kNoDialogCheckId, kNoDialogText, Row(114), stop));
+  d.controls.push_back(
+      DialogControl(K::kCheckBox, kReplaceIRTCheckId, kReplaceIRTText, Row(140), stop));
+  d.controls.push_back(
+      DialogControl(K::kCheckBox, kDownloadGroupCheckId, kDownloadGroupText, Row(166), stop));
+  d.controls.push_back(
+      DialogControl(K::kCheckBox, kMainMenuCheckId, kMainMenuText, Row(192), stop));
+  d.controls.push_back(
+      DialogControl(K::kButton, kBtnRegisterId, "", Row(232, kLeft, kRight, 26), stop));
 
   // Page "Journal &NNTP".
-  d.controls.push_back(Control(K::kEdit, kNNTPLogId, "", {16, 40, 484, 276},
-                               stop | plat::kCtlMultiLine | plat::kCtlNoWordWrap));
+  d.controls.push_back(DialogControl(K::kEdit, kNNTPLogId, "", {16, 40, 484, 276},
+                                     stop | plat::kCtlMultiLine | plat::kCtlNoWordWrap));
 
   // Page "&A Propos".
-  d.controls.push_back(Control(K::kStatic, kTitleLabelId, kTitleText, Row(52)));
-  d.controls.push_back(Control(K::kStatic, kPurposeLabelId, kPurposeText, Row(76)));
+  d.controls.push_back(DialogControl(K::kStatic, kTitleLabelId, kTitleText, Row(52)));
+  d.controls.push_back(DialogControl(K::kStatic, kPurposeLabelId, kPurposeText, Row(76)));
   d.controls.push_back(
-      Control(K::kStatic, kVersionCaptionId, kVersionText, Row(112, kLeft, kValueLeft)));
-  d.controls.push_back(Control(K::kStatic, kVersionLabelId, "", Row(112, kValueLeft, kRight)));
-  d.controls.push_back(Control(K::kStatic, kPortLabelId, kPortText, Row(160, kLeft, kValueLeft)));
+      DialogControl(K::kStatic, kVersionCaptionId, kVersionText, Row(112, kLeft, kValueLeft)));
   d.controls.push_back(
-      Control(K::kEdit, kPortEditId, "", Row(156, kValueLeft, kPortRight, kRowHeight), stop));
+      DialogControl(K::kStatic, kVersionLabelId, "", Row(112, kValueLeft, kRight)));
   d.controls.push_back(
-      Control(K::kStatic, kPortWarningId, kPortWarningText, Row(160, kPortRight + 8)));
+      DialogControl(K::kStatic, kPortLabelId, kPortText, Row(160, kLeft, kValueLeft)));
+  d.controls.push_back(
+      DialogControl(K::kEdit, kPortEditId, "", Row(156, kValueLeft, kPortRight, kRowHeight), stop));
+  d.controls.push_back(
+      DialogControl(K::kStatic, kPortWarningId, kPortWarningText, Row(160, kPortRight + 8)));
 
-  ControlSpec ok = Control(K::kButton, kOKButtonId, kOKText, ButtonAt(2), stop | plat::kCtlDefault);
+  ControlSpec ok =
+      DialogControl(K::kButton, kOKButtonId, kOKText, ButtonAt(2), stop | plat::kCtlDefault);
   ok.result = plat::kIdOk;
   d.controls.push_back(std::move(ok));
-  d.controls.push_back(
-      Control(K::kButton, kCancelButtonId, kCancelText, ButtonAt(1), stop | plat::kCtlCancel));
-  d.controls.push_back(Control(K::kButton, kHelpButtonId, kHelpText, ButtonAt(0), stop));
+  d.controls.push_back(DialogControl(K::kButton, kCancelButtonId, kCancelText, ButtonAt(1),
+                                     stop | plat::kCtlCancel));
+  d.controls.push_back(DialogControl(K::kButton, kHelpButtonId, kHelpText, ButtonAt(0), stop));
   return d;
 }
 
