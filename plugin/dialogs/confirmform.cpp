@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "platform/controls.h"
-#include "plugin/dialogs/control_spec.h"
+#include "plugin/dialogs/dialog_controls.h"
 #include "plugin/strings/cp1252.h"
 
 namespace orvane::dialogs {

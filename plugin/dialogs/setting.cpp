@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "platform/controls.h"
-#include "plugin/dialogs/control_spec.h"
+#include "plugin/dialogs/dialog_controls.h"
 #include "plugin/strings/cp1252.h"
 #include "plugin/strings/text_util.h"
 

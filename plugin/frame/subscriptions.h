@@ -13,7 +13,7 @@ namespace orvane {
 // user added. Without a news server the book opens with nothing to apply.
 void OpenGroupBook(const std::string& mailbox);
 
-// Gives each entry (newsgroup + TAB + server specification, as the group
+// Gives each entry (newsgroup + TAB + server key, as the group
 // book returns them) its folder chain in the current mailbox, made through
 // the host's folder tree, with a "news.ini" in the newsgroup's folder
 // (asking with 65290 before replacing an existing one); then marks the last

@@ -1,4 +1,4 @@
-#include "plugin/dialogs/control_spec.h"
+#include "plugin/dialogs/dialog_controls.h"
 
 #include "plugin/strings/cp1252.h"
 
