@@ -196,10 +196,17 @@ class NewsLinks(unittest.TestCase):
                              ("news:///orvane_switchtooffline", False)):
             self.host.send("link " + url)
             self.host.expect("link handed")
-            self.host.send("menu main")
-            line, said = self.host.wait_for("menu main end")
-            online = [l for l in said if "id=0xA002" in l]
-            self.assertTrue(online, said)
+            # The link opens after the hand-over has returned: the menu is
+            # asked again until the switch shows (or the time is up).
+            deadline = time.monotonic() + 20
+            while True:
+                self.host.send("menu main")
+                line, said = self.host.wait_for("menu main end")
+                online = [l for l in said if "id=0xA002" in l]
+                self.assertTrue(online, said)
+                if (" checked " in online[0]) == checked or time.monotonic() > deadline:
+                    break
+                time.sleep(0.1)
             self.assertEqual(" checked " in online[0], checked, online[0])
 
     def test_article_not_held_is_fetched_now(self):
