@@ -494,19 +494,6 @@ class TOrvaneGroupBookForm {
         plat::SetButtonChecked(Item(kChkOnlineId), Online());
         if (Online()) RequestNextCount();
         break;
-      case kBtnFindId:
-        Search();
-        break;
-      case kBtnNewId:
-        NewGroupsCheck();
-        break;
-      case kBtnGetAllId:
-        Download();
-        LoadServer();
-        break;
-      case kBtnHideId:
-        HideCategories();
-        break;
       case kBtnSubscribeId:
         Subscribe();
         break;
@@ -518,9 +505,6 @@ class TOrvaneGroupBookForm {
         break;
       case kBtnDeleteId:
         DeleteFromArticleList();
-        break;
-      case kBtnEnterId:
-        EnterGroups();
         break;
       case kBtnClearId:
         ClearArticleList();
@@ -537,6 +521,7 @@ class TOrvaneGroupBookForm {
       case kBtnCloseId:
         break;  // the cancel button: kClose follows
       default:
+        RunDeferredButton(id);  // the buttons whose work may also run later
         break;
     }
   }
